@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         context.connection.setHost(server.host);
         context.connection.setPort(server.port);
         context.connection.setDatabase(server.database);
-        db::prepareSession(context.connection);
+        context.connection.connect(); // prepares the session as every connect does
         app::TicketList list(context);
         list.orderClause = app::TicketList::defaultOrderClause();
 

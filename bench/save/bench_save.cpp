@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
     qint64 lastIdBefore = 0;
     int status = 0;
     try {
-        // The session as the connect routine leaves it.
-        db::prepareSession(context.connection);
+        context.connection.connect(); // prepares the session as every connect does
         {
             db::Query last(&context.connection);
             last.addLine(QStringLiteral("select coalesce(max(id), 0) from vazlab"));

@@ -136,6 +136,10 @@ void TFvaha::FormShow() {
     // 3. Connect; a failed connect is silent here, the first list query reports it.
     db::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
                         QStringLiteral("Váha PLX"));
+    // The workstation number is claimed for this program at once: a second program with the
+    // same number learns it now, and its entry form stays closed while the list works.
+    if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
+        ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
     // 4. The list order.
     m_list.orderClause = TicketList::defaultOrderClause();
     // 5. Today's date runs the first list query through the date field's change handler.

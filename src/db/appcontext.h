@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/scriptrunner.h"
+#include "db/workstationclaim.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@ namespace vaha {
 struct AppContext {
     db::Connection connection;
     QString workstation;
+    // The workstation number held on the server for this program's session.
+    db::WorkstationClaim claim{connection};
     db::ScriptRunner scriptRunner{&connection};
     QStringList arguments; // without the program name
 

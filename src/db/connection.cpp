@@ -30,6 +30,10 @@ bool DbError::isRetryableLockError() const noexcept {
            code() == ER_AUTOINC_READ_FAILED;
 }
 
+bool DbError::isDuplicateKey() const noexcept {
+    return code() == ER_DUP_ENTRY || code() == ER_DUP_ENTRY_WITH_KEY_NAME;
+}
+
 namespace {
 
 // The client library wants its one-time initialisation before any thread uses it.
@@ -64,6 +68,30 @@ Connection::~Connection() {
         mysql_close(m_mysql);
 }
 
+QStringList Connection::defaultSessionStatements() {
+    return {
+        // The program's statements are written for the empty SQL mode: strings between double
+        // quotes, a backslash that escapes, a commodity list grouped by one column.
+        QStringLiteral("set @@session.sql_mode=\"\""),
+        QStringLiteral("SET names cp1250;"),
+        // The numbering reads the year's highest number under a lock that must hold until the
+        // commit, whatever the server's default level is.
+        QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kLockWaitSeconds),
+        QStringLiteral("SET SESSION idle_transaction_timeout = %1").arg(kIdleTransactionSeconds),
+    };
+}
+
+int Connection::addAfterConnect(AfterConnect hook) {
+    const int id = m_nextHookId++;
+    m_afterConnect.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Connection::removeAfterConnect(int id) {
+    std::erase_if(m_afterConnect, [id](const auto& h) { return h.first == id; });
+}
+
 void Connection::connect() {
     if (m_mysql)
         return;
@@ -72,14 +100,17 @@ void Connection::connect() {
     if (!m)
         throw DbError(QStringLiteral("SQL Error: out of memory"), CR_OUT_OF_MEMORY);
     // Always TCP: the library would take "localhost" for its local socket and ignore the port.
+    // No option file is read (no MYSQL_READ_DEFAULT_GROUP), so these settings stand.
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1250");
     const unsigned int timeout = unsigned(m_connectTimeout);
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    const unsigned int network = unsigned(m_networkTimeout);
+    mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &network);
+    mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &network);
     const my_bool reconnect = 0;
     mysql_optionsv(m, MYSQL_OPT_RECONNECT, &reconnect);
-    mysql_optionsv(m, MYSQL_READ_DEFAULT_GROUP, nullptr);
 
     const QByteArray host = cp1250::encodeLossy(m_host);
     const QByteArray user = cp1250::encodeLossy(m_user);
@@ -94,7 +125,33 @@ void Connection::connect() {
     }
     mysql_autocommit(m, 1);
     m_mysql = m;
+    try {
+        prepareSession();
+        ++m_sessionSerial;
+        // A hook may add or remove hooks; run a copy.
+        const auto hooks = m_afterConnect;
+        for (const auto& [id, hook] : hooks)
+            hook(*this);
+    } catch (...) {
+        if (m_mysql) {
+            mysql_close(m_mysql);
+            m_mysql = nullptr;
+        }
+        throw;
+    }
     Q_EMIT connected();
+}
+
+void Connection::prepareSession() {
+    for (const QString& statement : std::as_const(m_session)) {
+        try {
+            execute(statement);
+        } catch (const DbError& e) {
+            // A server without this setting (idle_transaction_timeout is MariaDB's own).
+            if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
+                throw;
+        }
+    }
 }
 
 void Connection::disconnect() {
@@ -119,52 +176,14 @@ void Connection::fail() {
     raise(currentError());
 }
 
-QString Connection::quote(QStringView text) const {
+QString Connection::quote(QStringView text) {
     const QByteArray bytes = cp1250::encode(text);
+    // The library escapes for the session it is connected to (it honours a server mode that
+    // takes backslashes literally), so the literal always means the text.
+    connect();
     QByteArray escaped(bytes.size() * 2 + 1, Qt::Uninitialized);
-    unsigned long n = 0;
-    if (m_mysql) {
-        n = mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(),
-                                     static_cast<unsigned long>(bytes.size()));
-    } else {
-        // Same escaping the library applies for a single-byte character set.
-        char* out = escaped.data();
-        for (const char c : bytes) {
-            switch (c) {
-            case '\0':
-                *out++ = '\\';
-                *out++ = '0';
-                break;
-            case '\n':
-                *out++ = '\\';
-                *out++ = 'n';
-                break;
-            case '\r':
-                *out++ = '\\';
-                *out++ = 'r';
-                break;
-            case '\\':
-                *out++ = '\\';
-                *out++ = '\\';
-                break;
-            case '\'':
-                *out++ = '\\';
-                *out++ = '\'';
-                break;
-            case '"':
-                *out++ = '\\';
-                *out++ = '"';
-                break;
-            case '\032':
-                *out++ = '\\';
-                *out++ = 'Z';
-                break;
-            default:
-                *out++ = c;
-            }
-        }
-        n = static_cast<unsigned long>(out - escaped.data());
-    }
+    const unsigned long n = mysql_real_escape_string(m_mysql, escaped.data(), bytes.constData(),
+                                                     static_cast<unsigned long>(bytes.size()));
     escaped.truncate(qsizetype(n));
     return u'\'' + cp1250::decode(escaped) + u'\'';
 }

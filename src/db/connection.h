@@ -4,7 +4,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct st_mysql;
 struct st_mysql_field;
@@ -14,9 +17,15 @@ namespace vaha::db {
 class ResultReader;
 
 // The program's one connection to the shared database. Client character set Windows-1250,
-// automatic commit on, always TCP to host and port. A statement on a closed connection
-// connects first with the current settings; a statement that finds the connection gone
-// closes it, so that the next one connects again.
+// automatic commit on, always TCP to host and port; the client library's option files are not
+// read, so no my.cnf can change the character set or the protocol. A statement on a closed
+// connection connects first with the current settings; a statement that finds the connection
+// gone closes it, so that the next one connects again.
+//
+// Every connect, the first and every reconnect alike, prepares the session before anything
+// else is sent (sessionStatements()): the empty SQL mode that the program's statements are
+// written for, the cp1250 character set, the isolation level the numbering relies on and the
+// lock and idle timeouts. Then the after-connect hooks run (the workstation claim).
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +47,30 @@ public:
     // Seconds a connect attempt may take before it counts as failed.
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     int connectTimeout() const { return m_connectTimeout; }
+    // Seconds one network read or write may wait for the server before the connection counts
+    // as lost (set for the next connect). Longer than any lock wait the session allows.
+    void setNetworkTimeout(int seconds) { m_networkTimeout = seconds; }
+    int networkTimeout() const { return m_networkTimeout; }
+
+    // The statements that prepare every new session, in order. Tests may replace them (an
+    // empty list sends none); the program keeps the default.
+    static QStringList defaultSessionStatements();
+    void setSessionStatements(const QStringList& statements) { m_session = statements; }
+    const QStringList& sessionStatements() const { return m_session; }
+    // Seconds a statement waits for a row lock before the server gives up (session setting).
+    static constexpr int kLockWaitSeconds = 10;
+    // Seconds a session may sit idle inside an open transaction before the server ends it, so
+    // that a workstation that died mid-save cannot hold the year's tickets locked.
+    static constexpr int kIdleTransactionSeconds = 60;
+
+    // Runs after every successful connect and session setup, in the order added; a hook may
+    // send statements. An exception from a hook closes the connection again and propagates.
+    using AfterConnect = std::function<void(Connection&)>;
+    int addAfterConnect(AfterConnect hook);
+    void removeAfterConnect(int id);
+    // Increases with every successful connect: a value taken earlier that differs from the
+    // current one means that the session in between was lost (temporary tables, locks).
+    quint64 sessionSerial() const { return m_sessionSerial; }
 
     void connect(); // does nothing when connected; throws DbError when it cannot connect
     bool isConnected() const { return m_mysql != nullptr; }
@@ -51,9 +84,11 @@ public:
     // Sends a statement and hands its rows, one by one, to the reader.
     void query(const QString& statement, ResultReader& reader);
 
-    // The text as an SQL string literal between single quotes, escaped for the session's
-    // character set; throws vaha::Error for characters that Windows-1250 cannot hold.
-    QString quote(QStringView text) const;
+    // The text as an SQL string literal between single quotes, escaped by the client library
+    // for the session's character set and SQL mode (connecting first when closed, so the
+    // escaping always matches the session); throws vaha::Error for characters that
+    // Windows-1250 cannot hold.
+    QString quote(QStringView text);
     // A table or column name between backticks, a backtick in it doubled.
     static QString quoteIdentifier(QStringView name);
 
@@ -71,6 +106,7 @@ Q_SIGNALS:
 
 private:
     void send(const QString& statement);
+    void prepareSession();
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
     DbError currentError() const;
@@ -82,6 +118,11 @@ private:
     QString m_database;
     int m_port = 3306;
     int m_connectTimeout = 10;
+    int m_networkTimeout = 60;
+    QStringList m_session = defaultSessionStatements();
+    std::vector<std::pair<int, AfterConnect>> m_afterConnect;
+    int m_nextHookId = 1;
+    quint64 m_sessionSerial = 0;
     quint64 m_affectedRows = 0;
     quint64 m_lastInsertId = 0;
     quint64 m_statementCount = 0;

@@ -23,7 +23,7 @@ int strToInt(const QString& text) {
     return value;
 }
 
-QString startLogStatement(const Connection& c, const QString& modul, const QString& pc,
+QString startLogStatement(Connection& c, const QString& modul, const QString& pc,
                           const QString& stredisko, const QString& moment, const QString& address,
                           const QString& user, const QString& computer, const QString& fileMoment,
                           const QString& version) {
@@ -59,11 +59,6 @@ LogonSettings applyLogonSettings(Connection& connection, const QString& configPa
     return s;
 }
 
-void prepareSession(Connection& connection) {
-    connection.execute(QStringLiteral("set @@session.sql_mode=\"\""));
-    connection.execute(QStringLiteral("SET names cp1250;"));
-}
-
 bool connectDatabase(Connection& connection, const QString& sqlPort, const QString& openPort,
                      const QString& pc, const QString& stredisko, const QString& modul) {
     if (!openPort.isEmpty()) {
@@ -93,7 +88,6 @@ bool connectDatabase(Connection& connection, const QString& sqlPort, const QStri
     const QString address = sysinfo::addressText(sysinfo::localAddress());
     const QString user = sysinfo::userName();
     const QString computer = sysinfo::computerName();
-    prepareSession(connection);
     const QString fileMoment = formatMoment(FindFileDate(programFilePath()));
     const QString version = sysinfo::programVersionText();
     connection.execute(startLogStatement(connection, modul, pc, stredisko, formatMoment(nowValue()),

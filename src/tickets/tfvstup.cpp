@@ -11,6 +11,7 @@
 #include "util/fileutil.h"
 #include "util/widgets/guarded.h"
 #include "util/widgets/messages.h"
+#include "util/widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -114,8 +115,12 @@ void TFvstup::FormCreate(const QString& programDirectory) {
 }
 
 int TFvstup::exec() {
-    // A workstation number that cannot name a table: the form does not open at all.
-    if (!ui::runGuarded(this, [this] { validateWorkstationNumber(m_context.workstation); }))
+    // A workstation number that cannot name a table, or one that another running program
+    // holds: the form does not open at all.
+    if (!ui::runGuarded(this, [this] {
+            validateWorkstationNumber(m_context.workstation);
+            m_context.claim.require(m_context.workstation);
+        }))
         return QDialog::Rejected;
     return QDialog::exec();
 }
@@ -302,7 +307,11 @@ void TFvstup::Button1Click() {
 }
 
 void TFvstup::Button2Click() {
-    TicketSave(*m_logic).run();
+    {
+        // The save may wait for another workstation's lock, for a bounded time.
+        const ui::WaitCursor wait;
+        TicketSave(*m_logic).run();
+    }
     accept();
 }
 

@@ -49,12 +49,6 @@ QStringList TicketEditor::commodityListSql() {
             QStringLiteral("GROUP BY komodita"), QStringLiteral("ORDER BY nazev")};
 }
 
-QStringList TicketEditor::numberingSql(int year) {
-    return {QStringLiteral("select max(cislodokla) as cido from vazlab"),
-            QStringLiteral(" where year(datum) = ") + QString::number(year),
-            QStringLiteral(" FOR UPDATE;")};
-}
-
 void TicketEditor::create(const QString& programConfigPath, const QString& warehousesPath) {
     m_programConfigPath = programConfigPath;
     m_scaleDirectory = readScaleDirectory(programConfigPath);
@@ -72,7 +66,9 @@ void TicketEditor::run(const QStringList& lines) {
 void TicketEditor::open() {
     // The number goes unquoted into table names: refuse it before anything is sent.
     validateWorkstationNumber(m_context.workstation);
+    m_context.claim.require(m_context.workstation);
     ++m_generation;
+    m_opened = {};
     const QString table = m_context.workingTable();
     ZTable1.close();
     run({QStringLiteral("DROP TABLE IF EXISTS ") + table});
@@ -90,6 +86,8 @@ void TicketEditor::open() {
     ZQueryKomo.open();
     stampSuppression = 1;
     ZTable1.open();
+    if (Tag != 0 && ZTable1.hasRow())
+        m_opened = RowSnapshot::of(ZTable1);
     ZTable1.edit();
     stampSuppression = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "db/tableeditor.h"
+#include "tickets/rowsnapshot.h"
 #include "tickets/ticketcolumns.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     AppContext& context() { return m_context; }
 
     db::TableEditor ZTable1; // the Working row
-    db::Query ZQuery1;       // the numbering statement of a save
+    db::Query ZQuery1;       // the read of the year's last number in a save
     db::Query ZQuery2;       // drop and build the working table
     db::Query ZQueryKomo;    // the commodity list
 
@@ -43,8 +44,12 @@ public:
 
     // Opening: drops and rebuilds the working table (a copy of ticket Tag, or an empty copy of
     // vazlab plus one fresh row), opens the commodity list and puts the Working row into edit
-    // mode. Refuses an invalid workstation number before any statement is sent.
+    // mode. Refuses an invalid workstation number before any statement is sent, and a number
+    // that another running program holds before the working table is touched.
     void open();
+    // The ticket as this opening read it (empty for a new ticket): what the save compares the
+    // stored ticket with, so that another workstation's change is never overwritten.
+    const RowSnapshot& openedRow() const { return m_opened; }
     // "Zpět": forgets unposted changes.
     void back();
     // Closing, however the form closes.
@@ -81,7 +86,6 @@ public:
     void postWorkingRow();
 
     static QStringList commodityListSql();
-    static QStringList numberingSql(int year);
 
 Q_SIGNALS:
     // Before the Working row is posted: edits still holding typed text write it now.
@@ -96,6 +100,7 @@ private:
     QString m_scaleDirectory;
     QString m_programConfigPath;
     QStringList m_warehouses;
+    RowSnapshot m_opened;
     // Changes whenever a ticket is opened or closed; a reading started under one value must
     // not write under another.
     quint64 m_generation = 0;

@@ -16,36 +16,52 @@
 namespace vaha::tickets {
 namespace {
 
-int nextNumber(const db::Query& numbering) {
-    return numbering.isNull(u"cido") ? 1 : int(numbering.asInt(u"cido")) + 1;
-}
+// The unique key over (year, number) of a database that has the numbering backstop; a
+// duplicate on it means another workstation took the number first.
+constexpr QStringView kNumberKey = u"vazlab_cislo";
 
-// The Working row's number is first read with the office's own numbering statement (its
-// FOR UPDATE ends with the statement in automatic-commit mode). The number made final, inside
-// the save's transaction: the year's tickets by a range of the
-// datum index, under FOR UPDATE, which waits for the other saves of that year and holds them
-// off until the commit. Other years are not locked.
-QStringList finalNumberSql(int year) {
-    // From day zero of the year, so that dates stored with a zero month or day count in
-    // their year as year(datum) counts them.
-    const auto day = [](int y) {
-        return QStringLiteral("'%1-00-00'").arg(y, 4, 10, QLatin1Char('0'));
-    };
-    QString where = QStringLiteral(" where datum >= ") + day(year);
-    if (year < 9999)
-        where += QStringLiteral(" and datum < ") + day(year + 1);
-    return {QStringLiteral("select max(cislodokla) as cido from vazlab"), where,
-            QStringLiteral(" FOR UPDATE")};
-}
-
-// Two saves of one year meet at the year's last index gap: the one waiting for the range lock
-// makes the other's insert wait for it in turn, and the server rolls the waiting one back. Runs
-// again after a pause that grows with each attempt, so that the saves under way can finish.
+// Two saves of one year meet at the year's last index entry: the one that loses is rolled
+// back by the server. Runs again after a pause that grows with each attempt, so that the
+// saves under way can finish.
 void backOff(int attempt) {
-    QThread::msleep(quint64(5 + QRandomGenerator::global()->bounded(10 + 15 * attempt)));
+    QThread::msleep(
+        quint64(5 + QRandomGenerator::global()->bounded(10 + 15 * std::min(attempt, 20))));
+}
+
+int yearOf(const RowSnapshot& row) {
+    const int i = row.indexOf(u"datum");
+    if (i < 0 || !row.values[std::size_t(i)])
+        return YearOfDate(0);
+    return YearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
+}
+
+QString numberText(const RowSnapshot& row, QStringView column) {
+    const int i = row.indexOf(column);
+    return i < 0 || !row.values[std::size_t(i)] ? QString()
+                                                : QString::fromLatin1(*row.values[std::size_t(i)]);
 }
 
 } // namespace
+
+QString TicketSave::numberingSql(int year, bool byYearColumn) {
+    QString where;
+    if (byYearColumn) {
+        where = yearColumn() + QStringLiteral(" = ") + QString::number(year);
+    } else {
+        // From day zero of the year, so that dates stored with a zero month or day count in
+        // their year; a ticket without a date counts in 1899, the year of the zero date.
+        const auto day = [](int y) {
+            return QStringLiteral("'%1-00-00'").arg(y, 4, 10, QLatin1Char('0'));
+        };
+        where = QStringLiteral("datum >= ") + day(year);
+        if (year < 9999)
+            where += QStringLiteral(" and datum < ") + day(year + 1);
+        if (year == YearOfDate(0))
+            where = u'(' + where + QStringLiteral(" or datum is null)");
+    }
+    return QStringLiteral("select cislodokla from vazlab where ") + where +
+           QStringLiteral(" order by cislodokla desc limit 1 for update");
+}
 
 void TicketSave::run() {
     AppContext& context = m_editor.context();
@@ -53,116 +69,269 @@ void TicketSave::run() {
     validateWorkstationNumber(context.workstation);
     m_attempts = 0;
     m_number = 0;
+    m_year = 0;
     m_ticketId = 0;
     m_outcome = Outcome::NotSaved; // until the commit says otherwise
+    m_isNew = m_editor.Tag == 0;
+    m_table = context.workingTable();
 
     script.clear();
     script.addLine(QStringLiteral("BEGIN;"));
     m_editor.stampSuppression = 1;
-    const bool isNew = m_editor.Tag == 0;
-    int year = 0;
+    if (!m_isNew) {
+        script.addLine(QStringLiteral("delete from vazlab where id = ") +
+                       QString::number(m_editor.Tag) + u';');
+    }
     try {
-        if (isNew) {
-            year = YearOfDate(m_editor.ZTable1.asDateTime(u"datum"));
-            db::Query& numbering = m_editor.ZQuery1;
-            numbering.close();
-            numbering.setSql(TicketEditor::numberingSql(year));
-            // Its lock waits for the saves under way; one that holds the rows too long makes
-            // the read time out, and the read is simply repeated.
-            for (int attempt = 1;; ++attempt) {
-                try {
-                    numbering.open();
-                    break;
-                } catch (const db::DbError& e) {
-                    if (!e.isRetryableLockError() || attempt >= kMaxAttempts)
-                        throw;
-                    backOff(attempt);
-                }
+        // Another program with this workstation number would share the working table.
+        context.claim.require(context.workstation);
+        m_opened = m_editor.openedRow();
+        if (!m_isNew && m_editor.ZTable1.isEditing()) {
+            // Refused before anything is written, so the operator can put the date back.
+            const int from = yearOf(m_opened);
+            const int to = YearOfDate(m_editor.ZTable1.asDateTime(u"datum"));
+            if (!m_opened.isEmpty() && from != to) {
+                throw Error(
+                    QStringLiteral("Lístek číslo %1 roku %2 nelze přesunout do roku %3: jeho číslo "
+                                   "platí jen v roce %2 a v roce %3 by se mohlo opakovat. Vraťte "
+                                   "datum do roku %2, nebo pořiďte nový lístek. Nic nebylo "
+                                   "uloženo.")
+                        .arg(numberText(m_opened, u"cislodokla"))
+                        .arg(from)
+                        .arg(to));
             }
-            m_number = nextNumber(numbering);
-            m_editor.ZTable1.setInt(u"cislodokla", m_number);
-        } else {
-            script.addLine(QStringLiteral("delete from vazlab where id = ") +
-                           QString::number(m_editor.Tag) + u';');
         }
-        m_editor.postWorkingRow();
+        postAndCapture();
     } catch (const db::DbError& e) {
         if (e.isConnectionLost())
             failNotSaved(e);
         throw;
     }
-    if (!isNew) {
-        m_number = int(m_editor.ZTable1.asInt(u"cislodokla"));
-        m_ticketId = m_editor.Tag;
-    }
-    m_plate = m_editor.ZTable1.asString(u"spz");
-    m_columns.clear();
-    for (int i = 0; i < m_editor.ZTable1.fieldCount(); ++i)
-        m_columns.append(m_editor.ZTable1.field(i).name);
     m_editor.ZTable1.close();
-    script.addLine(QStringLiteral("insert into vazlab select * from ") + context.workingTable() +
-                   u';');
+    script.addLine(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
     script.addLine(QStringLiteral("commit;"));
     script.saveToFile(m_scriptFile);
-    executeScript(isNew, year);
+    runTransaction();
     script.clear();
 }
 
-void TicketSave::executeScript(bool isNew, int year) {
-    AppContext& context = m_editor.context();
-    db::Connection& connection = context.connection;
-    // The commit is the script's last statement, the insert the one before it.
-    const int insertIndex =
-        int(db::ScriptRunner::splitStatements(context.scriptRunner.script().join(u'\n')).size()) -
-        2;
+void TicketSave::postAndCapture() {
+    db::TableEditor& row = m_editor.ZTable1;
+    m_editor.postWorkingRow();
+    // The values as the server keeps them, so that the checks below compare like with like.
+    try {
+        row.refresh();
+    } catch (const Error&) {
+        row.edit(); // posted, but not saved: the operator may try again
+        throw;
+    }
+    m_posted = RowSnapshot::of(row);
+    m_year = YearOfDate(row.asDateTime(u"datum"));
+    m_plate = row.asString(u"spz");
+    if (!m_isNew) {
+        m_number = int(row.asInt(u"cislodokla"));
+        m_ticketId = m_editor.Tag;
+    }
+}
+
+bool TicketSave::retryable(const db::DbError& e) const {
+    if (e.isRetryableLockError())
+        return true;
+    // Only a new ticket takes a number; a duplicate of any other key will not go away.
+    return m_isNew && e.isDuplicateKey() && e.message().contains(kNumberKey);
+}
+
+void TicketSave::runTransaction() {
+    db::Connection& connection = m_editor.context().connection;
+    QElapsedTimer clock;
+    clock.start();
     for (;;) {
         ++m_attempts;
-        int done = -1; // index of the last statement that ran
+        Stage stage = Stage::Checks;
         try {
-            context.scriptRunner.execute([&](int index, const QString&) {
-                done = index;
-                if (isNew && index == insertIndex)
-                    m_ticketId = int(connection.lastInsertId());
-                if (!isNew || index != 0)
-                    return;
-                // Inside the transaction: this read holds every other save of the year back
-                // until our commit, so the number stays ours.
-                db::Query numbering(&connection);
-                numbering.setSql(finalNumberSql(year));
-                numbering.open();
-                const int number = nextNumber(numbering);
-                if (number != m_number) {
-                    connection.execute(QStringLiteral("update ") + context.workingTable() +
-                                       QStringLiteral(" set cislodokla=") +
-                                       QString::number(number));
-                    m_number = number;
-                }
-            });
+            connection.execute(QStringLiteral("BEGIN"));
+            checkClaim();
+            checkWorkingRow();
+            if (m_isNew) {
+                takeNumber();
+            } else {
+                checkStoredTicket();
+                connection.execute(QStringLiteral("delete from vazlab where id = ") +
+                                   QString::number(m_editor.Tag));
+                requireOneRow(QStringLiteral("smazání staré verze lístku"));
+            }
+            stage = Stage::Insert;
+            connection.execute(QStringLiteral("insert into vazlab select * from ") + m_table);
+            requireOneRow(QStringLiteral("vložení lístku"));
+            if (m_isNew)
+                m_ticketId = int(connection.lastInsertId());
+            stage = Stage::Commit;
+            connection.execute(QStringLiteral("commit"));
             m_outcome = Outcome::Saved;
             return;
         } catch (const db::DbError& e) {
             if (e.isConnectionLost()) {
                 // Never sent again: only the commit's own answer can be missing for a ticket
                 // that is saved, and that is looked up, not repeated.
-                if (done == insertIndex) {
-                    checkAfterLostCommit(e, isNew, year);
+                if (stage == Stage::Commit) {
+                    checkAfterLostCommit(e);
                     return;
                 }
                 failNotSaved(e);
             }
-            if (isNew)
+            rollback();
+            if (m_isNew)
                 m_ticketId = 0;
-            if (!e.isRetryableLockError() || m_attempts >= kMaxAttempts)
+            if (!retryable(e))
                 throw;
-            // The server rolled the transaction back; let the other workstation finish first.
+            if (m_attempts >= kMaxAttempts || clock.elapsed() >= m_budgetMs)
+                failTimedOut(e);
             backOff(m_attempts);
         }
     }
 }
 
+void TicketSave::checkClaim() {
+    AppContext& context = m_editor.context();
+    if (context.claim.state() == db::WorkstationClaim::State::Unsupported)
+        return;
+    db::Query q(&context.connection);
+    q.addLine(context.claim.stillHeldQuery());
+    q.open();
+    if (q.asInt(0) != 1) {
+        refuse(QStringLiteral("Číslo pracoviště %1 už tento program nedrží (spojení s databází "
+                              "se mezitím obnovilo a číslo převzal jiný program). Pracovní "
+                              "tabulka %2 proto nemusí obsahovat váš lístek. Nic nebylo "
+                              "uloženo.")
+                   .arg(context.workstation, m_table));
+    }
+}
+
+void TicketSave::checkWorkingRow() {
+    db::Query q(&m_editor.context().connection);
+    q.addLine(QStringLiteral("select * from ") + db::Connection::quoteIdentifier(m_table));
+    q.open();
+    const QString why =
+        QStringLiteral("Pracovní tabulku mohl mezitím změnit jiný program se stejným číslem "
+                       "pracoviště, nebo spojení přešlo na jiný databázový server. Nic nebylo "
+                       "uloženo; zavřete formulář a lístek pořiďte nebo otevřete znovu.");
+    if (q.recordCount() != 1) {
+        refuse(QStringLiteral("Pracovní tabulka %1 má obsahovat právě jeden řádek, lístek z "
+                              "formuláře, ale obsahuje %2. ")
+                   .arg(m_table)
+                   .arg(q.recordCount()) +
+               why);
+    }
+    const RowSnapshot now = RowSnapshot::ofCurrentRow(q);
+    const qint64 expectedId = m_isNew ? 0 : m_editor.Tag;
+    const int idColumn = now.indexOf(u"id");
+    if (idColumn < 0 || !now.values[std::size_t(idColumn)] ||
+        db::value::toInt(*now.values[std::size_t(idColumn)]) != expectedId) {
+        refuse(QStringLiteral("Pracovní tabulka %1 obsahuje jiný lístek (id %2) než ten, který "
+                              "je ve formuláři (id %3). ")
+                   .arg(m_table, now.shown(u"id"))
+                   .arg(expectedId) +
+               why);
+    }
+    const QList<ColumnChange> changes = changedColumns(m_posted, now);
+    if (!changes.isEmpty()) {
+        refuse(
+            QStringLiteral("Pracovní tabulka %1 neobsahuje lístek tak, jak ho formulář "
+                           "zapsal:\n")
+                .arg(m_table) +
+            describeChanges(changes, QStringLiteral("ve formuláři"), QStringLiteral("v tabulce")) +
+            u'\n' + why);
+    }
+}
+
+void TicketSave::takeNumber() {
+    db::Connection& connection = m_editor.context().connection;
+    db::Query& numbering = m_editor.ZQuery1;
+    numbering.close();
+    numbering.setSql({numberingSql(m_year, m_posted.indexOf(yearColumn()) >= 0)});
+    numbering.open();
+    m_number = numbering.isEmpty() || numbering.isNull(0) ? 1 : int(numbering.asInt(0)) + 1;
+    numbering.close();
+    connection.execute(QStringLiteral("update ") + m_table + QStringLiteral(" set cislodokla=") +
+                       QString::number(m_number));
+    m_posted.set(u"cislodokla", QByteArray::number(m_number));
+}
+
+void TicketSave::checkStoredTicket() {
+    db::Query q(&m_editor.context().connection);
+    q.addLine(QStringLiteral("select * from vazlab where id = ") + QString::number(m_editor.Tag) +
+              QStringLiteral(" for update"));
+    q.open();
+    const QString number = numberText(m_opened, u"cislodokla");
+    if (q.isEmpty()) {
+        refuse(QStringLiteral("Lístek číslo %1 (id %2) mezitím z databáze smazal jiný program. "
+                              "Nic nebylo uloženo.")
+                   .arg(number)
+                   .arg(m_editor.Tag));
+    }
+    const RowSnapshot stored = RowSnapshot::ofCurrentRow(q);
+    const QList<ColumnChange> changes = changedColumns(m_opened, stored);
+    if (changes.isEmpty())
+        return;
+    QStringList lines;
+    for (const ColumnChange& c : changes) {
+        if (lines.size() == 8) {
+            lines.append(QStringLiteral("… a další sloupce (celkem %1)").arg(changes.size()));
+            break;
+        }
+        lines.append(QStringLiteral("%1: nyní uloženo „%2“, při otevření „%3“, ve formuláři „%4“")
+                         .arg(c.column, c.after, c.before, m_posted.shown(c.column)));
+    }
+    refuse(QStringLiteral("Lístek číslo %1 mezitím změnila jiná pracovní stanice. Aby se její "
+                          "změny neztratily, nic nebylo uloženo. Zavřete formulář, otevřete "
+                          "lístek znovu a své změny zapište do něj.\n")
+               .arg(number) +
+           lines.join(u'\n'));
+}
+
+void TicketSave::requireOneRow(const QString& what) {
+    const quint64 rows = m_editor.context().connection.affectedRows();
+    if (rows != 1) {
+        refuse(QStringLiteral("Při ukládání lístku se %1 týkalo %2 řádků místo jednoho. Nic "
+                              "nebylo uloženo.")
+                   .arg(what)
+                   .arg(rows));
+    }
+}
+
+void TicketSave::rollback() {
+    try {
+        m_editor.context().connection.execute(QStringLiteral("ROLLBACK"));
+    } catch (const Error&) {
+        // The session is gone: the server rolls the transaction back itself.
+    }
+}
+
+void TicketSave::refuse(const QString& message) {
+    rollback();
+    m_outcome = Outcome::NotSaved;
+    if (m_isNew) {
+        m_ticketId = 0;
+        m_number = 0;
+    }
+    throw Error(message);
+}
+
+void TicketSave::failTimedOut(const db::DbError& last) {
+    m_outcome = Outcome::NotSaved;
+    throw db::DbError(
+        QStringLiteral("Lístek nebyl uložen: ukládání čekalo na jinou pracovní stanici déle než "
+                       "%1 s (drží lístky roku %2 v rozpracované transakci). Nic nebylo uloženo; "
+                       "zkuste to za chvíli znovu.\n")
+                .arg(m_budgetMs / 1000)
+                .arg(m_year) +
+            last.message(),
+        last.code());
+}
+
 void TicketSave::failNotSaved(const db::DbError& lost) {
     m_outcome = Outcome::NotSaved;
-    if (m_editor.Tag == 0)
+    if (m_isNew)
         m_ticketId = 0;
     throw db::DbError(QStringLiteral("Spojení s databází se při ukládání dokladu přerušilo. "
                                      "Doklad nebyl uložen.\n") +
@@ -170,7 +339,7 @@ void TicketSave::failNotSaved(const db::DbError& lost) {
                       lost.code());
 }
 
-void TicketSave::checkAfterLostCommit(const db::DbError& lost, bool isNew, int year) {
+void TicketSave::checkAfterLostCommit(const db::DbError& lost) {
     QElapsedTimer clock;
     clock.start();
     // A host that does not answer at all would hold each reconnect for the whole connect
@@ -205,14 +374,14 @@ void TicketSave::checkAfterLostCommit(const db::DbError& lost, bool isNew, int y
     const QString plate =
         m_plate.isEmpty() ? QString() : QStringLiteral(" (SPZ %1)").arg(m_plate.trimmed());
     const QString where =
-        isNew ? QStringLiteral("Až bude databáze opět dostupná, vyhledejte v seznamu doklad "
-                               "číslo %1 roku %2%3; pokud tam není, pořiďte ho znovu.")
-                    .arg(m_number)
-                    .arg(year)
-                    .arg(plate)
-              : QStringLiteral("Až bude databáze opět dostupná, ověřte v seznamu, zda doklad "
-                               "číslo %1 obsahuje vaše změny; pokud ne, opravte ho znovu.")
-                    .arg(m_number);
+        m_isNew ? QStringLiteral("Až bude databáze opět dostupná, vyhledejte v seznamu doklad "
+                                 "číslo %1 roku %2%3; pokud tam není, pořiďte ho znovu.")
+                      .arg(m_number)
+                      .arg(m_year)
+                      .arg(plate)
+                : QStringLiteral("Až bude databáze opět dostupná, ověřte v seznamu, zda doklad "
+                                 "číslo %1 obsahuje vaše změny; pokud ne, opravte ho znovu.")
+                      .arg(m_number);
     throw db::DbError(QStringLiteral("Spojení s databází se přerušilo při potvrzování uložení "
                                      "dokladu a nepodařilo se ověřit, zda byl uložen. ") +
                           where + u'\n' + lost.message(),
@@ -223,17 +392,25 @@ bool TicketSave::ticketLanded() {
     if (m_ticketId == 0)
         return false;
     AppContext& context = m_editor.context();
-    // The row under the ticket's id equals the posted working row in every column but the id.
-    // The shared lock waits for a transaction of the lost session that the server is still
+    // Columns the server computes (the year of the numbering key) are not the working row's.
+    db::Query generated(&context.connection);
+    generated.addLine(QStringLiteral("select column_name from information_schema.columns where "
+                                     "table_schema = database() and table_name = 'vazlab' and "
+                                     "extra like '%generated%'"));
+    generated.open();
+    QStringList skipped{QStringLiteral("id")};
+    for (generated.first(); !generated.eof(); generated.next())
+        skipped.append(generated.asString(0));
+    // The row under the ticket's id equals the posted working row in every other column. The
+    // shared lock waits for a transaction of the lost session that the server is still
     // finishing, so the answer is final.
     db::Query q(&context.connection);
-    q.addLine(QStringLiteral("select count(*) from vazlab v, ") + context.workingTable() +
-              QStringLiteral(" t"));
+    q.addLine(QStringLiteral("select count(*) from vazlab v, ") + m_table + QStringLiteral(" t"));
     q.addLine(QStringLiteral(" where v.id = ") + QString::number(m_ticketId));
-    for (const QString& column : std::as_const(m_columns)) {
-        if (column.compare(u"id", Qt::CaseInsensitive) == 0)
+    for (const db::Field& field : m_posted.fields) {
+        if (skipped.contains(field.name, Qt::CaseInsensitive))
             continue;
-        const QString c = db::Connection::quoteIdentifier(column);
+        const QString c = db::Connection::quoteIdentifier(field.name);
         q.addLine(QStringLiteral(" and v.") + c + QStringLiteral(" <=> t.") + c);
     }
     q.addLine(QStringLiteral(" lock in share mode"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tickets/rowsnapshot.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,17 +13,27 @@ namespace vaha::tickets {
 
 class TicketEditor;
 
-// "Uložit": gives a new ticket the next number of its year, posts the Working row, writes the
-// save script to aa.txt and runs it through the main window's script runner:
+// "Uložit": writes the ticket of the entry form into vazlab in one transaction and numbers a new
+// ticket. The script file aa.txt keeps the save's statements as the office has always read
+// them:
 //   BEGIN; [delete from vazlab where id = N;] insert into vazlab select * from tmpWvaha; commit;
+// and the statements run on the connection in that order, with the checks below between them.
 //
-// The number a new ticket gets is made final inside the script's transaction: the Working row
-// takes a first number from a plain read, and right after BEGIN the year's highest number is
-// read again under FOR UPDATE (the year's range of the datum index only), which waits for
-// every other workstation saving a ticket of that year; the working row is corrected before
-// the insert. A deadlock or lock wait timeout rolls back and the whole transaction runs again;
-// a lost connection is reported and never repeated. A failing statement leaves vazlab as it
-// was.
+// Inside the transaction, before anything is written:
+//  - this program still holds its workstation number (no second program shares the working
+//    table), and the working table holds exactly one row, the ticket as the form posted it;
+//  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
+//    with the ticket as the form opened it: a change or deletion by another workstation
+//    meanwhile refuses the save and names what changed; moving a ticket into another year is
+//    refused, since its number belongs to its year;
+//  - a new ticket takes the next number of its year from the last ticket of that year, read
+//    through an index under FOR UPDATE (the year column with its unique key where the database
+//    has it, otherwise the year's range of the datum index), so the cost does not grow with
+//    the history.
+// The delete and the insert must each touch exactly one row. A refusal rolls back and saves
+// nothing. A deadlock, a lock wait timeout, a cluster's certification failure or the unique
+// key's duplicate (another workstation took the number) rolls back and runs the transaction
+// again, within a bounded total time; a lost connection is reported and never repeated.
 //
 // A connection lost while the commit was under way leaves the outcome open: the server may
 // have committed before it went. The save then connects again (for a few seconds, while the
@@ -29,8 +41,7 @@ class TicketEditor;
 // as done; not found, it is reported as not saved; server still unreachable, the message says
 // that the outcome is unknown and which ticket to look for in the list.
 //
-// On failure the exception carries the reason; the form stays open in the state the step
-// left (the row still in edit mode when numbering failed, closed from the post on).
+// On failure the exception carries the reason; the form stays open with the row closed.
 class TicketSave {
 public:
     enum class Outcome {
@@ -47,6 +58,9 @@ public:
     void setScriptFile(const QString& path) { m_scriptFile = path; }
     // How long to keep trying to reach the server after a lost commit.
     void setCheckMilliseconds(int ms) { m_checkMs = ms; }
+    // How long the save may keep running its transaction again after lock conflicts.
+    void setTimeBudgetMilliseconds(int ms) { m_budgetMs = ms; }
+    static constexpr int kDefaultTimeBudgetMs = 30000;
 
     void run();
 
@@ -54,27 +68,50 @@ public:
     // got (new tickets), its id in vazlab (0 when it never got one) and how the save ended.
     int attempts() const { return m_attempts; }
     int number() const { return m_number; }
+    int year() const { return m_year; }
     int ticketId() const { return m_ticketId; }
     Outcome outcome() const { return m_outcome; }
 
+    // The read of the year's last number, inside the transaction: by the year column
+    // `rokdokladu` when the database has it, otherwise by the year's range of datum.
+    static QString numberingSql(int year, bool byYearColumn);
+    // The column that the unique key of (year, number) is built on, where a database has it.
+    static QString yearColumn() { return QStringLiteral("rokdokladu"); }
+
 private:
-    void executeScript(bool isNew, int year);
+    enum class Stage { Checks, Insert, Commit };
+
+    void postAndCapture();
+    void runTransaction();
+    void checkClaim();
+    void checkWorkingRow();
+    void takeNumber();
+    void checkStoredTicket();
+    void requireOneRow(const QString& what);
+    [[noreturn]] void refuse(const QString& message);
+    void rollback();
     [[noreturn]] void failNotSaved(const db::DbError& lost);
-    void checkAfterLostCommit(const db::DbError& lost, bool isNew, int year);
+    [[noreturn]] void failTimedOut(const db::DbError& last);
+    void checkAfterLostCommit(const db::DbError& lost);
     bool ticketLanded();
+    bool retryable(const db::DbError& e) const;
 
     TicketEditor& m_editor;
-    // Runs of the numbering read, and of the transaction, before a lock error is given up.
-    static constexpr int kMaxAttempts = 20;
+    static constexpr int kMaxAttempts = 50;
 
     QString m_scriptFile = QStringLiteral("aa.txt");
     int m_checkMs = 5000;
+    int m_budgetMs = kDefaultTimeBudgetMs;
     int m_attempts = 0;
     int m_number = 0;
+    int m_year = 0;
     int m_ticketId = 0;
     Outcome m_outcome = Outcome::NotRun;
-    // For the check after a lost commit: the working table's columns; the plate for the message.
-    QStringList m_columns;
+    bool m_isNew = true;
+    QString m_table;
+    // The Working row as posted (the server's texts), and the ticket as the form opened it.
+    RowSnapshot m_posted;
+    RowSnapshot m_opened;
     QString m_plate;
 };
 

@@ -45,10 +45,13 @@ private Q_SLOTS:
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         Run run = connect(port, QString(), QStringLiteral("3"));
         QVERIFY(run.result);
-        QCOMPARE(run.statements.size(), 3);
+        // The session first (the empty SQL mode and cp1250 lead), then the log row.
+        const QStringList session = db::Connection::defaultSessionStatements();
+        QCOMPARE(run.statements.size(), session.size() + 1);
+        QCOMPARE(run.statements.mid(0, session.size()), session);
         QCOMPARE(run.statements[0], QStringLiteral("set @@session.sql_mode=\"\""));
         QCOMPARE(run.statements[1], QStringLiteral("SET names cp1250;"));
-        QCOMPARE(run.statements[2].split(u'\n').size(), 5);
+        QCOMPARE(run.statements.last().split(u'\n').size(), 5);
         QCOMPARE(logRows(), 1);
 
         // Read back through a UTF-8 session of another connection: the letters are stored right.
@@ -83,12 +86,18 @@ private Q_SLOTS:
         QCOMPARE(q.asString(u"mdatumcas"), formatMoment(FindFileDate(programFilePath())));
         QCOMPARE(q.asString(u"mverze"), QStringLiteral("-1.0.0.0"));
 
-        // The session was prepared: empty SQL mode, cp1250.
+        // The session was prepared: empty SQL mode, cp1250, the isolation level the numbering
+        // relies on, a bounded lock wait and an idle-transaction limit.
         db::Query s(run.connection.get());
-        s.addLine(QStringLiteral("select @@session.sql_mode, @@character_set_connection"));
+        s.addLine(QStringLiteral("select @@session.sql_mode, @@character_set_connection, "
+                                 "@@session.tx_isolation, @@session.innodb_lock_wait_timeout, "
+                                 "@@session.idle_transaction_timeout"));
         s.open();
         QCOMPARE(s.asString(0), QString());
         QCOMPARE(s.asString(1), QStringLiteral("cp1250"));
+        QCOMPARE(s.asString(2), QStringLiteral("REPEATABLE-READ"));
+        QCOMPARE(s.asInt(3), qint64(db::Connection::kLockWaitSeconds));
+        QCOMPARE(s.asInt(4), qint64(db::Connection::kIdleTransactionSeconds));
     }
 
     void quotesInOutsideValuesCannotBreakTheInsert() {
@@ -109,9 +118,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("statements");
         const QString serverPort = QString::number(TestDatabase::port());
-        QTest::newRow("open port answers: no row, no session statements")
-            << serverPort << false << 0 << 0;
-        QTest::newRow("open port silent: as without it") << QStringLiteral("1") << true << 1 << 3;
+        const int session = int(db::Connection::defaultSessionStatements().size());
+        // Every connection carries the program's session, also the one through the OPEN port.
+        QTest::newRow("open port answers: no row, the session prepared")
+            << serverPort << false << 0 << session;
+        QTest::newRow("open port silent: as without it")
+            << QStringLiteral("1") << true << 1 << session + 1;
     }
     void openPortCases() {
         QFETCH(QString, openPort);

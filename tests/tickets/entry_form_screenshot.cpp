@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         context.connection.setPort(args[2].toInt());
         context.connection.setUser(QStringLiteral("root"));
         context.connection.setDatabase(args[3]);
-        db::prepareSession(context.connection);
+        context.connection.connect(); // prepares the session as every connect does
         context.workstation = QStringLiteral("9");
 
         lookup::TFnabadre book;

@@ -12,9 +12,11 @@ TicketFixture::TicketFixture(const QString& tag) : m_db(std::make_unique<TestDat
     c.setPort(TestDatabase::port());
     c.setUser(QStringLiteral("root"));
     c.setDatabase(m_db->name());
-    db::prepareSession(c);
-    c.setStatementObserver([this](const QString& s) { statements.append(s); });
+    c.connect(); // prepares the session as every connect does
     m_context.workstation = QStringLiteral("3");
+    // As the main window's start claims it; the recorded statements begin after that.
+    m_context.claim.require(m_context.workstation);
+    c.setStatementObserver([this](const QString& s) { statements.append(s); });
 }
 
 int TicketFixture::insertTicket(const QString& datum, int number, const QString& extraColumns,

@@ -9,8 +9,8 @@
 namespace vaha::test {
 
 // A test database with a few partners and commodities, and the program's context connected
-// to it as the main window connects (empty SQL mode, cp1250), with workstation 3. Every
-// statement the context's connection sends is recorded.
+// to it as the main window connects (the program's session), with workstation 3 claimed.
+// Every statement the context's connection sends afterwards is recorded.
 class TicketFixture {
 public:
     explicit TicketFixture(const QString& tag = {});

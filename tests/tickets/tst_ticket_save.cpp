@@ -90,37 +90,62 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("existing"); // datum:cislodokla
         QTest::addColumn<QString>("datum");
         QTest::addColumn<int>("number");
-        QTest::newRow("first of a year gets 1")
-            << QStringList{"2024-05-01:41", "2024-12-30:42"} << "2025-01-05" << 1;
-        QTest::newRow("next of its year")
-            << QStringList{"2025-01-01:1", "2025-03-01:2", "2026-02-01:7"} << "2025-06-01" << 3;
-        QTest::newRow("31 December counts in its own year")
-            << QStringList{"2025-11-30:7", "2026-01-02:5"} << "2025-12-31" << 8;
-        QTest::newRow("last year of the calendar")
-            << QStringList{"9998-12-31:8", "9999-01-01:3"} << "9999-12-31" << 4;
-        QTest::newRow("a date with a zero month counts in its year")
-            << QStringList{"2025-00-00:9", "2026-00-00:20"} << "2025-06-01" << 10;
-        QTest::newRow("cleared date is a ticket of 1899")
-            << QStringList{"2025-01-01:3", ":4"} << "" << 1;
+        QTest::addColumn<bool>("backstop"); // the database has the year column and unique key
+        for (const bool backstop : {true, false}) {
+            const char* kind = backstop ? "" : ", database without the backstop";
+            QTest::addRow("first of a year gets 1%s", kind)
+                << QStringList{"2024-05-01:41", "2024-12-30:42"} << "2025-01-05" << 1 << backstop;
+            QTest::addRow("next of its year%s", kind)
+                << QStringList{"2025-01-01:1", "2025-03-01:2", "2026-02-01:7"} << "2025-06-01" << 3
+                << backstop;
+            QTest::addRow("31 December counts in its own year%s", kind)
+                << QStringList{"2025-11-30:7", "2026-01-02:5"} << "2025-12-31" << 8 << backstop;
+            QTest::addRow("last year of the calendar%s", kind)
+                << QStringList{"9998-12-31:8", "9999-01-01:3"} << "9999-12-31" << 4 << backstop;
+            QTest::addRow("a date with a zero month counts in its year%s", kind)
+                << QStringList{"2025-00-00:9", "2026-00-00:20"} << "2025-06-01" << 10 << backstop;
+            // Tickets without a date all count in 1899, so they never share a number either.
+            QTest::addRow("cleared date is a ticket of 1899%s", kind)
+                << QStringList{"2025-01-01:3", ":4", "1899-05-01:2"} << "" << 5 << backstop;
+        }
     }
     void numbering() {
         QFETCH(QStringList, existing);
         QFETCH(QString, datum);
         QFETCH(int, number);
+        QFETCH(bool, backstop);
         TicketFixture f;
+        if (!backstop)
+            f.db().exec("alter table vazlab drop key vazlab_cislo, drop column rokdokladu");
         for (const QString& t : existing)
             f.insertTicket(t.section(u':', 0, 0), t.section(u':', 1).toInt());
         auto e = open(f, 0);
         e->ZTable1.setString(u"datum", datum);
         f.statements.clear();
         save(*e);
-        // The Working row's first number comes from the year of its date.
-        QCOMPARE(f.statements.value(0),
-                 QStringLiteral("select max(cislodokla) as cido from vazlab\n where year(datum) = "
-                                "%1\n FOR UPDATE;")
-                     .arg(datum.isEmpty() ? 1899 : datum.left(4).toInt()));
+        // The number is read once, inside the transaction, through an index of its year.
+        const int year = datum.isEmpty() ? 1899 : datum.left(4).toInt();
+        const QString numbering = TicketSave::numberingSql(year, backstop);
+        QCOMPARE(f.statements.count(numbering), 1);
+        QVERIFY(f.statements.indexOf(numbering) > f.statements.indexOf(QStringLiteral("BEGIN")));
+        QVERIFY(f.statements.indexOf(QStringLiteral("BEGIN")) >= 0);
         QCOMPARE(f.db().scalarInt("select cislodokla from vazlab order by id desc limit 1"),
                  number);
+    }
+
+    // The index does the work: the read touches the year's last ticket, not every ticket.
+    void numberingReadsThroughTheIndex() {
+        TicketFixture f;
+        for (int i = 0; i < 50; ++i)
+            f.insertTicket(QStringLiteral("20%1-03-01").arg(10 + i % 20), 100 + i);
+        f.db().exec("analyze table vazlab");
+        for (const bool backstop : {true, false}) {
+            db::Query q(&f.db().admin());
+            q.addLine("explain " + TicketSave::numberingSql(2025, backstop));
+            q.open();
+            QCOMPARE(q.asString(u"key"),
+                     backstop ? QStringLiteral("vazlab_cislo") : QStringLiteral("vazlab_datum"));
+        }
     }
 
     void editKeepsIdNumberAndUnknownColumns() {
@@ -128,27 +153,53 @@ private Q_SLOTS:
         f.db().exec("alter table vazlab add column cizi varchar(20) default 'výchozí'");
         const int id = f.insertTicket("2025-12-30", 9, "cizi", "'zachovat'");
         auto e = open(f, id);
-        e->ZTable1.setDisplayText(u"datum", "2.1.2026"); // moved into the next year
+        e->ZTable1.setDisplayText(u"datum", "31.12.2025");
         e->ZTable1.setString(u"spz", "9Z9 9999");
         save(*e);
         QCOMPARE(f.db().scalar(QStringLiteral("select concat(id,'|',cislodokla,'|',datum,'|',spz,"
                                               "'|',cizi) from vazlab")),
-                 QStringLiteral("%1|9|2026-01-02|9Z9 9999|zachovat").arg(id));
+                 QStringLiteral("%1|9|2025-12-31|9Z9 9999|zachovat").arg(id));
+    }
+
+    // A ticket's number belongs to its year: moving it into another year is refused, before
+    // anything is written, so the date can be put back and the ticket saved.
+    void aTicketCannotMoveIntoAnotherYear() {
+        TicketFixture f;
+        const int id = f.insertTicket("2025-12-30", 9);
+        f.insertTicket("2026-01-05", 9); // the number the moved ticket would repeat
+        auto e = open(f, id);
+        e->ZTable1.setDisplayText(u"datum", "2.1.2026");
+        e->ZTable1.setString(u"spz", "9Z9 9999");
+        try {
+            save(*e);
+            QFAIL("the move was saved");
+        } catch (const Error& err) {
+            QVERIFY2(err.message().startsWith(
+                         QStringLiteral("Lístek číslo 9 roku 2025 nelze přesunout do roku 2026")),
+                     qPrintable(err.message()));
+        }
+        QCOMPARE(f.ticket(id, "concat(datum,'|',spz)"), QStringLiteral("2025-12-30|1AB 2345"));
+        QVERIFY(e->ZTable1.isEditing());
+        e->ZTable1.setDisplayText(u"datum", "29.12.2025");
+        save(*e);
+        QCOMPARE(f.ticket(id, "concat(cislodokla,'|',datum,'|',spz)"),
+                 QStringLiteral("9|2025-12-29|9Z9 9999"));
     }
 
     void failingInsertLeavesVazlabAsItWas() {
         TicketFixture f;
         f.insertTicket("2025-04-04", 12, "id", "57");
         auto e = open(f, 57);
-        // The working table no longer matches vazlab: the insert fails after the delete.
-        f.db().exec("alter table tmp3vaha drop column poznamka");
+        // The server refuses the insert after the delete has run.
+        f.db().exec("create trigger odmitnout before insert on vazlab for each row "
+                    "signal sqlstate '45000' set message_text = 'vložení odmítnuto'");
         e->ZTable1.setString(u"spz", "NOVÁ");
         QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         QCOMPARE(f.ticket(57, "concat(cislodokla,'|',spz)"), QStringLiteral("12|1AB 2345"));
         QCOMPARE(inTransaction(f), 0);
         QVERIFY(!e->ZTable1.isOpen());
         QCOMPARE(e->stampSuppression, 1);
-        QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the script
+        QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
         QCOMPARE(f.context().scriptRunner.script().size(), 4); // kept until the next save
         // A further save fails: the row is closed.
@@ -156,20 +207,22 @@ private Q_SLOTS:
         QCOMPARE(f.ticket(57, "spz"), QStringLiteral("1AB 2345"));
     }
 
-    void failuresBeforeTheScript() {
+    void failuresBeforeTheInsert() {
         TicketFixture f;
         f.insertTicket(QDate::currentDate().toString(Qt::ISODate), 12); // the new ticket's year
         auto e = open(f, 0);
-        // The numbering statement fails: the row stays in edit mode, the script holds BEGIN.
+        // The number cannot be read: nothing reaches vazlab, the transaction is rolled back.
         f.db().exec("rename table vazlab to vazlab_pryc");
         QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         f.db().exec("rename table vazlab_pryc to vazlab");
-        QVERIFY(e->ZTable1.isEditing());
-        QCOMPARE(f.context().scriptRunner.script(), QStringList{"BEGIN;"});
+        QCOMPARE(inTransaction(f), 0);
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
+        QCOMPARE(f.context().scriptRunner.script().size(), 3);
         QCOMPARE(e->stampSuppression, 1);
 
         // aa.txt cannot be created: nothing reaches vazlab, the row is closed already.
-        TicketSave s(*e);
+        auto next = open(f, 0);
+        TicketSave s(*next);
         s.setScriptFile(m_dir + QStringLiteral("/chybí/aa.txt"));
         try {
             s.run();
@@ -178,9 +231,9 @@ private Q_SLOTS:
             QVERIFY2(err.message().startsWith(QStringLiteral("Cannot create file")),
                      qPrintable(err.message()));
         }
-        QVERIFY(!e->ZTable1.isOpen());
+        QVERIFY(!next->ZTable1.isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
-        QCOMPARE(f.working("cislodokla"), QStringLiteral("13"));
+        QCOMPARE(f.working("cislodokla"), QStringLiteral("0")); // numbered only inside
     }
 
     // The connection breaks at each step of a save, as a server crash or a broken network
@@ -195,7 +248,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("saved"); // rows in vazlab with the typed note
         using O = TicketSave::Outcome;
         QTest::newRow("numbering")
-            << false << QByteArray("select max") << false << false << int(O::NotSaved) << 0;
+            << false << QByteArray("select cislodokla") << false << false << int(O::NotSaved) << 0;
         QTest::newRow("BEGIN") << false << QByteArray("begin") << false << false << int(O::NotSaved)
                                << 0;
         QTest::newRow("insert ran, not committed")
@@ -305,10 +358,9 @@ private Q_SLOTS:
         }
         release.join();
         // The numbering read or the transaction ran again instead of failing the save.
-        const QString numbering =
-            QStringLiteral("select max(cislodokla) as cido from vazlab\n where "
-                           "year(datum) = 2031\n FOR UPDATE;");
-        QVERIFY(f.statements.count(numbering) + f.statements.count(QStringLiteral("BEGIN")) >= 3);
+        const QString numbering = TicketSave::numberingSql(2031, true);
+        QVERIFY(f.statements.count(numbering) >= 2);
+        QVERIFY(f.statements.count(QStringLiteral("BEGIN")) >= 2);
         QCOMPARE(f.db().scalarInt("select max(cislodokla) from vazlab"), 8);
     }
 
@@ -321,7 +373,7 @@ private Q_SLOTS:
         const QString tool = test::toolPath(QStringLiteral("vaha-stress-save"));
         const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 1500;
         std::vector<std::unique_ptr<QProcess>> processes;
-        for (int w = 1; w <= workstations; ++w) {
+        for (int w = 11; w < 11 + workstations; ++w) { // the fixture holds workstation 3
             auto p = std::make_unique<QProcess>();
             p->start(tool, {"--host", test::TestDatabase::host(), "--port",
                             QString::number(test::TestDatabase::port()), "--database",

@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
     qint64 saveMs = 0; // inside "Uložit" only, without opening the form and typing
     try {
         OutcomeLog log(parser.value(logFile));
-        // As the connect routine prepares the session at start; a reconnect does not repeat it.
-        db::prepareSession(context.connection);
+        context.connection.connect(); // prepares the session as every connect does
         tickets::TicketEditor editor(context);
         db::Query partners;
         partners.setSql({QStringLiteral("select * from adresar order by ico")});

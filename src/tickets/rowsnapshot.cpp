@@ -1,0 +1,83 @@
+#include "tickets/rowsnapshot.h"
+
+#include "db/query.h"
+#include "db/tableeditor.h"
+
+namespace vaha::tickets {
+
+RowSnapshot RowSnapshot::of(const db::TableEditor& row) {
+    RowSnapshot s;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        s.fields.push_back(row.field(i));
+        s.values.push_back(row.raw(i));
+    }
+    return s;
+}
+
+RowSnapshot RowSnapshot::ofCurrentRow(const db::Query& query) {
+    RowSnapshot s;
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        s.fields.push_back(query.field(i));
+        const auto v = query.raw(i);
+        s.values.push_back(v ? std::optional<QByteArray>(v->toByteArray()) : std::nullopt);
+    }
+    return s;
+}
+
+int RowSnapshot::indexOf(QStringView column) const {
+    return db::fieldIndex(fields, column);
+}
+
+QString RowSnapshot::shown(QStringView column) const {
+    const int i = indexOf(column);
+    if (i < 0)
+        return QStringLiteral("(chybí)");
+    const auto& v = values[std::size_t(i)];
+    if (!v)
+        return QStringLiteral("(bez hodnoty)");
+    return db::value::displayText(fields[std::size_t(i)], QByteArrayView(*v));
+}
+
+void RowSnapshot::set(QStringView column, std::optional<QByteArray> value) {
+    const int i = indexOf(column);
+    if (i >= 0)
+        values[std::size_t(i)] = std::move(value);
+}
+
+QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& second,
+                                   const QStringList& ignored) {
+    QList<ColumnChange> changes;
+    const auto skip = [&](const QString& name) {
+        return ignored.contains(name, Qt::CaseInsensitive);
+    };
+    for (std::size_t i = 0; i < first.fields.size(); ++i) {
+        const QString& name = first.fields[i].name;
+        if (skip(name))
+            continue;
+        const int j = second.indexOf(name);
+        if (j >= 0 && first.values[i] == second.values[std::size_t(j)])
+            continue;
+        changes.append({name.toUpper(), first.shown(name), second.shown(name)});
+    }
+    for (const db::Field& f : second.fields) {
+        if (first.indexOf(f.name) < 0 && !skip(f.name))
+            changes.append({f.name.toUpper(), first.shown(f.name), second.shown(f.name)});
+    }
+    return changes;
+}
+
+QString describeChanges(const QList<ColumnChange>& changes, const QString& beforeLabel,
+                        const QString& afterLabel, int limit) {
+    QStringList lines;
+    for (const ColumnChange& c : changes) {
+        if (lines.size() == limit) {
+            lines.append(QStringLiteral("… a další sloupce (celkem %1)").arg(changes.size()));
+            break;
+        }
+        lines.append(QStringLiteral("%1: %2 „%3“, %4 „%5“")
+                         .arg(c.column, beforeLabel, c.before, afterLabel, c.after));
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace vaha::tickets

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/field.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace vaha::db {
+class Query;
+class TableEditor;
+} // namespace vaha::db
+
+namespace vaha::tickets {
+
+// One row as the server's texts, with its columns: what a ticket held at some moment, kept so
+// that the save can tell whether anything changed since.
+struct RowSnapshot {
+    std::vector<db::Field> fields;
+    std::vector<std::optional<QByteArray>> values; // std::nullopt for NULL
+
+    static RowSnapshot of(const db::TableEditor& row);
+    static RowSnapshot ofCurrentRow(const db::Query& query);
+
+    bool isEmpty() const { return fields.empty(); }
+    int indexOf(QStringView column) const; // letter case ignored; -1 when missing
+    // The value as the workstation shows it; "(bez hodnoty)" for NULL, "(chybí)" for a column
+    // the row does not have.
+    QString shown(QStringView column) const;
+    void set(QStringView column, std::optional<QByteArray> value);
+};
+
+struct ColumnChange {
+    QString column; // upper case, as the windows name columns
+    QString before; // in the first row
+    QString after;  // in the second row
+};
+
+// The columns whose values differ between two rows, NULL-aware and byte for byte, in the first
+// row's column order; a column that only one row has counts as changed. `ignored` columns are
+// left out.
+QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& second,
+                                   const QStringList& ignored = {});
+
+// "SLOUPEC: před → po" lines for a message, at most `limit` of them.
+QString describeChanges(const QList<ColumnChange>& changes, const QString& beforeLabel,
+                        const QString& afterLabel, int limit = 8);
+
+} // namespace vaha::tickets
