@@ -78,31 +78,6 @@ void TableEditor::open() {
         Q_EMIT fieldChanged(i);
 }
 
-void TableEditor::refresh() {
-    if (!m_open)
-        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    if (m_editing)
-        throw Error(QStringLiteral("Dataset in edit or insert mode"));
-    Query q(m_connection);
-    q.addLine(QStringLiteral("select * from ") + Connection::quoteIdentifier(m_table));
-    q.open();
-    std::vector<std::optional<QByteArray>> values(m_fields.size());
-    if (!q.isEmpty() && q.fieldCount() == fieldCount()) {
-        for (std::size_t i = 0; i < m_fields.size(); ++i) {
-            if (const auto v = q.raw(int(i)))
-                values[i] = v->toByteArray();
-        }
-    }
-    m_hasRow = !q.isEmpty();
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        if (values[i] == m_values[i])
-            continue;
-        m_values[i] = std::move(values[i]);
-        Q_EMIT fieldChanged(int(i));
-    }
-    m_original = m_values;
-}
-
 void TableEditor::close() {
     if (!m_open)
         return;

@@ -26,9 +26,6 @@ public:
 
     // Reads the table's first row (or none). Throws the database error.
     void open();
-    // Reads the row again, the values as the server stored them (after a post: numbers in the
-    // column's scale). Needs an open table that is not in edit mode.
-    void refresh();
     // Forgets changes not posted.
     void close();
     bool isOpen() const { return m_open; }

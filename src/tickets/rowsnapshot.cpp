@@ -3,6 +3,8 @@
 #include "db/query.h"
 #include "db/tableeditor.h"
 
+#include <cmath>
+
 namespace vaha::tickets {
 
 RowSnapshot RowSnapshot::of(const db::TableEditor& row) {
@@ -44,8 +46,28 @@ void RowSnapshot::set(QStringView column, std::optional<QByteArray> value) {
         values[std::size_t(i)] = std::move(value);
 }
 
+namespace {
+
+bool sameValue(const db::Field& field, const std::optional<QByteArray>& a,
+               const std::optional<QByteArray>& b, Compare compare) {
+    if (a == b)
+        return true;
+    if (compare == Compare::Bytes || !a || !b || !field.isNumeric())
+        return false;
+    bool okA = false;
+    bool okB = false;
+    const double x = a->toDouble(&okA);
+    const double y = b->toDouble(&okB);
+    if (!okA || !okB)
+        return false;
+    const double scale = std::pow(10.0, field.type == db::FieldType::Decimal ? field.decimals : 6);
+    return std::llround(x * scale) == std::llround(y * scale);
+}
+
+} // namespace
+
 QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& second,
-                                   const QStringList& ignored) {
+                                   Compare compare, const QStringList& ignored) {
     QList<ColumnChange> changes;
     const auto skip = [&](const QString& name) {
         return ignored.contains(name, Qt::CaseInsensitive);
@@ -55,7 +77,8 @@ QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& 
         if (skip(name))
             continue;
         const int j = second.indexOf(name);
-        if (j >= 0 && first.values[i] == second.values[std::size_t(j)])
+        if (j >= 0 &&
+            sameValue(first.fields[i], first.values[i], second.values[std::size_t(j)], compare))
             continue;
         changes.append({name.toUpper(), first.shown(name), second.shown(name)});
     }

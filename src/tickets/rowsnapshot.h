@@ -38,10 +38,15 @@ struct ColumnChange {
     QString after;  // in the second row
 };
 
-// The columns whose values differ between two rows, NULL-aware and byte for byte, in the first
-// row's column order; a column that only one row has counts as changed. `ignored` columns are
-// left out.
+// How values are compared: as the server's texts byte for byte (two reads of the same column
+// type), or as values (numbers at the column's scale, so that 20.299999999999997 typed into a
+// column of four decimals equals the 20.3000 the server keeps).
+enum class Compare { Bytes, Values };
+
+// The columns whose values differ between two rows, NULL-aware, in the first row's column
+// order; a column that only one row has counts as changed. `ignored` columns are left out.
 QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& second,
+                                   Compare compare = Compare::Bytes,
                                    const QStringList& ignored = {});
 
 // "SLOUPEC: před → po" lines for a message, at most `limit` of them.

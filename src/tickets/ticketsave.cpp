@@ -118,19 +118,23 @@ void TicketSave::run() {
 void TicketSave::postAndCapture() {
     db::TableEditor& row = m_editor.ZTable1;
     m_editor.postWorkingRow();
-    // The values as the server keeps them, so that the checks below compare like with like.
-    try {
-        row.refresh();
-    } catch (const Error&) {
-        row.edit(); // posted, but not saved: the operator may try again
-        throw;
-    }
-    m_posted = RowSnapshot::of(row);
+    const RowSnapshot shown = RowSnapshot::of(row);
     m_year = YearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
     if (!m_isNew) {
         m_number = int(row.asInt(u"cislodokla"));
         m_ticketId = m_editor.Tag;
+    }
+    // The post writes only what the form changed: the rest of the table must still be what the
+    // form shows. From here on the checks compare with the values as the server keeps them.
+    try {
+        m_posted = checkWorkingRow(shown, Compare::Values);
+    } catch (const db::DbError&) {
+        row.edit(); // posted, but not saved: the operator may try again
+        throw;
+    } catch (const Error&) {
+        row.close();
+        throw;
     }
 }
 
@@ -151,7 +155,7 @@ void TicketSave::runTransaction() {
         try {
             connection.execute(QStringLiteral("BEGIN"));
             checkClaim();
-            checkWorkingRow();
+            checkWorkingRow(m_posted, Compare::Bytes);
             if (m_isNew) {
                 takeNumber();
             } else {
@@ -207,14 +211,11 @@ void TicketSave::checkClaim() {
     }
 }
 
-void TicketSave::checkWorkingRow() {
+RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare compare) {
     db::Query q(&m_editor.context().connection);
     q.addLine(QStringLiteral("select * from ") + db::Connection::quoteIdentifier(m_table));
     q.open();
-    const QString why =
-        QStringLiteral("Pracovní tabulku mohl mezitím změnit jiný program se stejným číslem "
-                       "pracoviště, nebo spojení přešlo na jiný databázový server. Nic nebylo "
-                       "uloženo; zavřete formulář a lístek pořiďte nebo otevřete znovu.");
+    const QString why = workingTableWarning();
     if (q.recordCount() != 1) {
         refuse(QStringLiteral("Pracovní tabulka %1 má obsahovat právě jeden řádek, lístek z "
                               "formuláře, ale obsahuje %2. ")
@@ -222,7 +223,7 @@ void TicketSave::checkWorkingRow() {
                    .arg(q.recordCount()) +
                why);
     }
-    const RowSnapshot now = RowSnapshot::ofCurrentRow(q);
+    RowSnapshot now = RowSnapshot::ofCurrentRow(q);
     const qint64 expectedId = m_isNew ? 0 : m_editor.Tag;
     const int idColumn = now.indexOf(u"id");
     if (idColumn < 0 || !now.values[std::size_t(idColumn)] ||
@@ -233,7 +234,7 @@ void TicketSave::checkWorkingRow() {
                    .arg(expectedId) +
                why);
     }
-    const QList<ColumnChange> changes = changedColumns(m_posted, now);
+    const QList<ColumnChange> changes = changedColumns(expected, now, compare);
     if (!changes.isEmpty()) {
         refuse(
             QStringLiteral("Pracovní tabulka %1 neobsahuje lístek tak, jak ho formulář "
@@ -242,6 +243,13 @@ void TicketSave::checkWorkingRow() {
             describeChanges(changes, QStringLiteral("ve formuláři"), QStringLiteral("v tabulce")) +
             u'\n' + why);
     }
+    return now;
+}
+
+QString TicketSave::workingTableWarning() {
+    return QStringLiteral("Pracovní tabulku mohl mezitím změnit jiný program se stejným číslem "
+                          "pracoviště, nebo spojení přešlo na jiný databázový server. Nic nebylo "
+                          "uloženo; zavřete formulář a lístek pořiďte nebo otevřete znovu.");
 }
 
 void TicketSave::takeNumber() {

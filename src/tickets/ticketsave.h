@@ -84,11 +84,12 @@ private:
     void postAndCapture();
     void runTransaction();
     void checkClaim();
-    void checkWorkingRow();
+    RowSnapshot checkWorkingRow(const RowSnapshot& expected, Compare compare);
     void takeNumber();
     void checkStoredTicket();
     void requireOneRow(const QString& what);
     [[noreturn]] void refuse(const QString& message);
+    static QString workingTableWarning();
     void rollback();
     [[noreturn]] void failNotSaved(const db::DbError& lost);
     [[noreturn]] void failTimedOut(const db::DbError& last);

@@ -334,6 +334,105 @@ private Q_SLOTS:
         QCOMPARE(again.number(), edited ? 1 : 1 + saved);
     }
 
+    // Workstation A opens ticket 57; another workstation changes it (or deletes it) and saves;
+    // A's save must not bring the old values back. Nothing is saved and the message names each
+    // changed column with the stored value, the value A opened and A's own value.
+    void anotherWorkstationsChangeIsNeverOverwritten_data() {
+        QTest::addColumn<QString>("change"); // statement of the other workstation
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tare added") << "update vazlab set tara = 12.5 where id = 57"
+                                    << "TARA: nyní uloženo „12,5“, při otevření „0“, ve formuláři "
+                                       "„0“";
+        QTest::newRow("note cleared to NULL")
+            << "update vazlab set poznamka = NULL where id = 57"
+            << "POZNAMKA: nyní uloženo „(bez hodnoty)“, při otevření „původní“, ve formuláři "
+               "„změna A“";
+        QTest::newRow("ticket deleted") << "delete from vazlab where id = 57"
+                                        << "Lístek číslo 4 (id 57) mezitím z databáze smazal";
+    }
+    void anotherWorkstationsChangeIsNeverOverwritten() {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        TicketFixture f;
+        f.insertTicket("2030-01-02", 4, "id, poznamka, brutto, tara", "57, 'původní', 30.5, 0");
+        auto a = open(f, 57);
+        a->ZTable1.setString(u"poznamka", "změna A");
+        const QString before = f.db().scalar("select concat_ws('|', cislodokla, ifnull(tara,'-'), "
+                                             "ifnull(poznamka,'-')) from vazlab where id = 57");
+        f.db().exec(change);
+        const QString changed = f.db().scalar("select concat_ws('|', cislodokla, ifnull(tara,'-'),"
+                                              " ifnull(poznamka,'-')) from vazlab where id = 57");
+        QVERIFY(changed != before);
+        try {
+            save(*a);
+            QFAIL("the save overwrote the other workstation's change");
+        } catch (const Error& err) {
+            QVERIFY2(err.message().contains(message), qPrintable(err.message()));
+            QVERIFY(
+                err.message().contains(QStringLiteral("nic nebylo uloženo"), Qt::CaseInsensitive));
+        }
+        QCOMPARE(f.db().scalar("select concat_ws('|', cislodokla, ifnull(tara,'-'), "
+                               "ifnull(poznamka,'-')) from vazlab where id = 57"),
+                 changed);
+        QCOMPARE(inTransaction(f), 0);
+
+        // Reopened, the ticket shows the other workstation's change and A's edit saves.
+        if (change.startsWith(u"update")) {
+            auto again = open(f, 57);
+            again->ZTable1.setString(u"poznamka", "změna A");
+            save(*again);
+            QCOMPARE(f.ticket(57, "poznamka"), QStringLiteral("změna A"));
+        }
+    }
+
+    // The working table is the workstation's alone; when it does not hold the ticket the form
+    // posted (a second program with the same number, a connection that reached another server),
+    // the save refuses instead of storing what it finds there.
+    void aWorkingTableThatIsNotTheFormsIsRefused_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QStringList>("meddling");
+        QTest::addColumn<QString>("message");
+        const QString t = "tmp3vaha";
+        QTest::newRow("edit: another window's blank new row")
+            << true
+            << QStringList{"drop table tmp3vaha",
+                           "create table tmp3vaha engine=MyISAM select * from vazlab limit 0",
+                           "insert into tmp3vaha (id, cislodokla, datum) values (0, 0, now())"}
+            << "obsahuje jiný lístek (id 0) než ten, který je ve formuláři (id 57)";
+        QTest::newRow("new: a second row")
+            << false << QStringList{"insert into tmp3vaha (id, cislodokla) values (0, 0)"}
+            << "obsahuje 2";
+        QTest::newRow("new: emptied")
+            << false << QStringList{"delete from tmp3vaha"} << "obsahuje 0";
+        QTest::newRow("edit: a column changed after the post")
+            << true << QStringList{"update tmp3vaha set brutto = 99"}
+            << "BRUTTO: ve formuláři „30,5“, v tabulce „99“";
+    }
+    void aWorkingTableThatIsNotTheFormsIsRefused() {
+        QFETCH(bool, edited);
+        QFETCH(QStringList, meddling);
+        QFETCH(QString, message);
+        TicketFixture f;
+        f.insertTicket("2030-01-02", 4, "id, brutto", "57, 30.5");
+        auto e = open(f, edited ? 57 : 0);
+        e->ZTable1.setString(u"poznamka", "z formuláře");
+        e->postWorkingRow(); // the form's row is in the table, then someone else meddles
+        e->ZTable1.edit();
+        auto other = f.db().connect();
+        for (const QString& statement : meddling)
+            other->execute(statement);
+        try {
+            save(*e);
+            QFAIL("saved from a working table that is not the form's");
+        } catch (const Error& err) {
+            QVERIFY2(err.message().contains(message), qPrintable(err.message()));
+        }
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
+        QCOMPARE(f.ticket(57, "concat(cislodokla, '|', brutto, '|', ifnull(poznamka, '-'))"),
+                 QStringLiteral("4|30.5000|-"));
+        QCOMPARE(inTransaction(f), 0);
+    }
+
     // Another workstation holds the year's rows longer than the server lets a statement wait:
     // the transaction runs again instead of failing the save.
     void aLockedYearIsWaitedOut() {
