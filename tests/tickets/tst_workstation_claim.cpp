@@ -1,0 +1,150 @@
+// A workstation number is held by one running program at a time: its working table is the
+// ticket being edited, and a second program with the same number must never touch it.
+#include "db/appcontext.h"
+#include "db/query.h"
+#include "support/testutil.h"
+#include "ticketfixture.h"
+#include "tickets/ticketeditor.h"
+#include "tickets/ticketsave.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace vaha;
+using namespace vaha::tickets;
+using vaha::test::TicketFixture;
+
+namespace {
+
+// A second program's view of the same database, with its own connection.
+struct SecondProgram {
+    AppContext context;
+    explicit SecondProgram(TicketFixture& f, const QString& workstation) {
+        context.connection.setHost(test::TestDatabase::host());
+        context.connection.setPort(test::TestDatabase::port());
+        context.connection.setUser(QStringLiteral("root"));
+        context.connection.setDatabase(f.db().name());
+        context.workstation = workstation;
+    }
+};
+
+QString sessionId(db::Connection& c) {
+    db::Query q(&c);
+    q.addLine(QStringLiteral("select connection_id()"));
+    q.open();
+    return q.asString(0);
+}
+
+} // namespace
+
+class TestWorkstationClaim : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+
+private Q_SLOTS:
+    void initTestCase() { test::makeTempDir(m_tmp); }
+
+    // Another process saves tickets as workstation 5: this program, started with number 5 as
+    // well, is told so (number and computer) and touches nothing; once the other has ended,
+    // the number is this program's.
+    void aSecondProcessWithTheSameNumberIsRefused() {
+        TicketFixture f;
+        f.seedLookups();
+        const QString stop = m_tmp.path() + QStringLiteral("/stop");
+        QFile::remove(stop);
+        QProcess other;
+        other.start(test::toolPath(QStringLiteral("vaha-stress-save")),
+                    {"--host", test::TestDatabase::host(), "--port",
+                     QString::number(test::TestDatabase::port()), "--database", f.db().name(),
+                     "--workstation", "5", "--loop", "--stop-file", stop, "--dir", m_tmp.path(),
+                     "--pause-ms", "50"});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(f.db().scalarInt("select count(*) from vazlab") > 0, 20000);
+
+        SecondProgram second(f, QStringLiteral("5"));
+        TicketEditor editor(second.context);
+        QStringList sent;
+        second.context.connection.setStatementObserver([&](const QString& s) { sent << s; });
+        try {
+            editor.open();
+            QFAIL("the entry form opened on a number another program holds");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Číslo pracoviště 5 (CisloPC) už "
+                                                           "používá jiný spuštěný program")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral(" na počítači ")),
+                     qPrintable(e.message()));
+        }
+        for (const QString& s : std::as_const(sent))
+            QVERIFY2(!s.contains(QStringLiteral("tmp5vaha")), qPrintable(s));
+        QCOMPARE(second.context.claim.state(), db::WorkstationClaim::State::HeldElsewhere);
+
+        test::writeFile(stop, "");
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+        const QString out = QString::fromUtf8(other.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral(" failed=0 unknown=0 ")), qPrintable(out));
+        editor.open(); // the number is free now
+        QCOMPARE(second.context.claim.state(), db::WorkstationClaim::State::Held);
+        editor.close();
+    }
+
+    // The claim belongs to the session: a lost session is claimed again when the connection
+    // comes back; if another program took the number in between, the save is refused and the
+    // other program's working table is left alone.
+    void theClaimFollowsTheSession() {
+        TicketFixture f;
+        db::Connection& c = f.context().connection;
+        auto held = [&] {
+            db::Query q(&c);
+            q.addLine(f.context().claim.stillHeldQuery());
+            q.open();
+            return q.asInt(0) == 1;
+        };
+        QVERIFY(held());
+        f.db().exec(QStringLiteral("KILL ") + sessionId(c));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, sessionId(c));
+        QVERIFY(held()); // reconnected and claimed again before anything else
+
+        auto editor = std::make_unique<TicketEditor>(f.context());
+        editor->Tag = 0;
+        editor->open();
+        editor->ZTable1.setString(u"poznamka", "moje");
+        f.db().exec(QStringLiteral("KILL ") + sessionId(c));
+        SecondProgram second(f, QStringLiteral("3"));
+        second.context.claim.require(QStringLiteral("3"));
+        TicketSave save(*editor);
+        save.setScriptFile(m_tmp.path() + QStringLiteral("/aa.txt"));
+        // The first statement finds the session gone and says so; the next try connects again
+        // and learns that the number is another program's now.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, save.run());
+        try {
+            save.run();
+            QFAIL("saved while another program held the number");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Číslo pracoviště 3 (CisloPC) už "
+                                                           "používá")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 0);
+        QCOMPARE(save.outcome(), TicketSave::Outcome::NotSaved);
+    }
+
+    // The lock names keep databases apart and stay within the server's limit.
+    void lockNames() {
+        QCOMPARE(db::WorkstationClaim::lockName(QStringLiteral("trivon"), QStringLiteral("3")),
+                 QStringLiteral("vahaPLX:trivon:3"));
+        const QString a = db::WorkstationClaim::lockName(QString(64, u'x'), QStringLiteral("3"));
+        const QString b = db::WorkstationClaim::lockName(QString(64, u'x'), QStringLiteral("4"));
+        QVERIFY(a.size() <= 64);
+        QVERIFY(a != b);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkstationClaim)
+#include "tst_workstation_claim.moc"
