@@ -183,7 +183,18 @@ private Q_SLOTS:
         QCOMPARE(logic().ZTable1.asString(u"typdokladu"), typeDepartureStored());
         u().RxDBComboBoxSklad->setFocus();
         u().RxDBComboBoxSklad->setCurrentIndex(0);
+        // The save may wait for another workstation: the wait cursor shows while it runs.
+        bool waitCursorAtCommit = false;
+        db::Connection& c = m_f->context().connection;
+        c.setStatementObserver([&](const QString& s) {
+            m_f->statements.append(s);
+            if (s == u"commit")
+                waitCursorAtCommit = QApplication::overrideCursor() &&
+                                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
         QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        c.setStatementObserver([this](const QString& s) { m_f->statements.append(s); });
+        QVERIFY(waitCursorAtCommit);
         QVERIFY(!m_form->isVisible());
         QVERIFY(QFileInfo::exists(QStringLiteral("aa.txt")));
         const int id = int(m_f->db().scalarInt("select max(id) from vazlab"));
@@ -378,6 +389,24 @@ private Q_SLOTS:
         QCOMPARE(m_f->statements, QStringList());
         QCOMPARE(m_boxes.take().size(), 1);
         m_f->context().workstation = QStringLiteral("3");
+
+        // A second program with the same number: its form does not open, the message says why.
+        {
+            AppContext second;
+            second.connection.setHost(test::TestDatabase::host());
+            second.connection.setPort(test::TestDatabase::port());
+            second.connection.setDatabase(m_f->db().name());
+            second.workstation = QStringLiteral("3");
+            TFvstup other(second);
+            m_boxes.clear();
+            QCOMPARE(other.exec(), int(QDialog::Rejected));
+            QVERIFY(!other.isVisible());
+            const auto boxes = m_boxes.take();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Číslo pracoviště 3 (CisloPC) už "
+                                                             "používá jiný spuštěný program")),
+                     qPrintable(boxes[0].text));
+        }
 
         // Without cestaVaha the three scale buttons cannot be pressed.
         QTemporaryDir empty;

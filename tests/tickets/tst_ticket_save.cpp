@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -461,6 +462,38 @@ private Q_SLOTS:
         QVERIFY(f.statements.count(numbering) >= 2);
         QVERIFY(f.statements.count(QStringLiteral("BEGIN")) >= 2);
         QCOMPARE(f.db().scalarInt("select max(cislodokla) from vazlab"), 8);
+    }
+
+    // Another session holds the year's tickets and does not let go: the save gives up after
+    // its bounded time with a clear message, and nothing is saved.
+    void aSaveWaitsABoundedTime() {
+        TicketFixture f;
+        f.insertTicket("2031-05-06", 7);
+        auto other = f.db().connect();
+        other->execute(QStringLiteral("BEGIN"));
+        other->execute(QStringLiteral("select * from vazlab FOR UPDATE"));
+        f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
+        auto e = open(f, 0);
+        e->ZTable1.setString(u"datum", "2031-07-08");
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.setTimeBudgetMilliseconds(2500);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            s.run();
+            QFAIL("saved past another session's lock");
+        } catch (const db::DbError& err) {
+            QVERIFY2(err.message().startsWith(QStringLiteral(
+                         "Lístek nebyl uložen: ukládání čekalo na jinou pracovní stanici déle "
+                         "než 2 s")),
+                     qPrintable(err.message()));
+        }
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(s.outcome(), TicketSave::Outcome::NotSaved);
+        other->execute(QStringLiteral("ROLLBACK"));
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
+        QCOMPARE(inTransaction(f), 0);
     }
 
     void concurrentSavesGetDistinctConsecutiveNumbers() {
