@@ -202,33 +202,40 @@ void TableEditor::setRaw(int column, std::optional<QByteArray> v) {
     Q_EMIT fieldChanged(column);
 }
 
-void TableEditor::setString(QStringView name, const QString& text) {
-    const int c = requireField(name);
+std::optional<QByteArray> TableEditor::serverValue(int c, const QString& text) const {
     const Field& f = field(c);
-    if ((f.isNumeric() || f.isDateOrTime()) && text.isEmpty()) {
-        setRaw(c, std::nullopt);
-        return;
-    }
+    if ((f.isNumeric() || f.isDateOrTime()) && text.isEmpty())
+        return std::nullopt;
     if (f.isNumeric() || f.isDateOrTime()) {
         // Text assigned to a number or date is taken in the server's own form when it is one
         // (values copied between tables), otherwise in the regional form.
         const QByteArray latin = text.toLatin1();
         if (f.isNumeric()) {
-            double d = 0;
             bool ok = false;
-            d = QString::fromLatin1(latin).toDouble(&ok);
-            if (ok) {
-                setRaw(c, value::floatText(d));
-                return;
-            }
+            const double d = QString::fromLatin1(latin).toDouble(&ok);
+            if (ok)
+                return value::floatText(d);
         } else if (value::toDateTime(latin) != 0.0 || latin.startsWith("1899-12-30")) {
-            setRaw(c, latin);
-            return;
+            return latin;
         }
-        setRaw(c, value::fromDisplayText(f, text));
-        return;
+        return value::fromDisplayText(f, text);
     }
-    setRaw(c, cp1250::encode(text));
+    return cp1250::encode(text);
+}
+
+void TableEditor::setString(QStringView name, const QString& text) {
+    const int c = requireField(name);
+    setRaw(c, serverValue(c, text));
+}
+
+void TableEditor::checkString(QStringView name, const QString& text) const {
+    const int c = requireField(name);
+    if (const auto v = serverValue(c, text))
+        requireFits(field(c), *v);
+}
+
+void TableEditor::checkFloat(QStringView name, double v) const {
+    requireFits(field(requireField(name)), value::floatText(v));
 }
 
 void TableEditor::setFloat(QStringView name, double v) {

@@ -63,12 +63,18 @@ public:
     void setDisplayText(QStringView name, const QString& text);
     void setRaw(int column, std::optional<QByteArray> value);
 
+    // Throws the error that setString / setFloat would throw for this value, writing nothing:
+    // lets a caller that writes several columns as one change check them all first.
+    void checkString(QStringView name, const QString& text) const;
+    void checkFloat(QStringView name, double value) const;
+
 Q_SIGNALS:
     void fieldChanged(int column);
     void stateChanged(); // opened, closed, edit mode entered or left
 
 private:
     void requireEditing() const;
+    std::optional<QByteArray> serverValue(int column, const QString& text) const;
 
     QPointer<Connection> m_connection;
     QString m_table;

@@ -1,11 +1,13 @@
 #include "tickets/scaleexchange.h"
 
+#include "util/cp1250.h"
 #include "util/error.h"
+#include "util/exchangefile.h"
 #include "util/fileutil.h"
-#include "util/pumpingdelay.h"
 #include "util/regional.h"
 #include "util/textutil.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace vaha::tickets {
@@ -21,31 +23,73 @@ QString ScaleExchange::answerPath() const {
     return m_directory + QStringLiteral("/aktualni.log");
 }
 
-void ScaleExchange::sendRequest() const {
-    CopyFileKeepDate(m_programConfigPath, requestPath());
-}
-
-bool ScaleExchange::answerExists() const {
-    return QFileInfo::exists(answerPath());
-}
-
-ScaleExchange::Wait ScaleExchange::waitForAnswer(const QString& answerPath,
-                                                 const std::function<bool()>& stillWanted) {
-    for (int look = 0; look < kLooks; ++look) {
-        PumpingDelay(kLookIntervalMs);
-        if (stillWanted && !stillWanted())
-            return Wait::Abandoned;
-        if (QFileInfo::exists(answerPath))
-            return Wait::Answered;
+void ScaleExchange::clearStaleAnswer() const {
+    const QString answer = answerPath();
+    const FileKind kind = fileKindAt(answer);
+    if (kind == FileKind::Missing)
+        return;
+    if (kind == FileKind::Directory) {
+        throw Error(QStringLiteral("V adresáři váhy je místo odpovědi váhy „%1“ adresář. Váha "
+                                   "do něj nemůže zapsat vážení; odstraňte ho.")
+                        .arg(QFileInfo(answer).absoluteFilePath()));
     }
-    return Wait::NoAnswer;
+    // A file, a link or a FIFO of that name goes: the entry itself, never what it points to.
+    QString reason;
+    if (!removeFileNoFollow(answer, &reason)) {
+        throw Error(QStringLiteral("Starou odpověď váhy „%1“ nelze odstranit (%2). Bez toho by "
+                                   "se mohla vzít za nové vážení; vážení nebylo zahájeno.")
+                        .arg(QFileInfo(answer).absoluteFilePath(), reason));
+    }
 }
 
-QString ScaleExchange::firstLine(const QString& answerPath) {
-    const QStringList lines = readLinesCp1250(answerPath);
+void ScaleExchange::sendRequest() const {
+    QFile config(m_programConfigPath);
+    if (!config.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray body = config.readAll();
+    const QDateTime modified =
+        evenSecondsFileTime(config.fileTime(QFileDevice::FileModificationTime));
+    replaceFileNoFollow(requestPath(), body, modified);
+}
+
+ScaleExchange::Look ScaleExchange::look(const QByteArray* previous) const {
+    const QString answer = answerPath();
+    const SmallFile file = readSmallRegularFile(answer, kMaxAnswerBytes);
+    Look result;
+    switch (file.status) {
+    case SmallFile::Status::Missing:
+        return result;
+    case SmallFile::Status::NotRegular:
+        throw Error(QStringLiteral("Odpověď váhy „%1“ není obyčejný soubor (je to adresář, "
+                                   "roura nebo odkaz); vážení nelze převzít. Odstraňte ji.")
+                        .arg(QFileInfo(answer).absoluteFilePath()));
+    case SmallFile::Status::TooLarge:
+        throw Error(QStringLiteral("Odpověď váhy „%1“ je příliš velká (%2 bajtů, nejvýše %3); "
+                                   "váha takovou odpověď nepíše, vážení nelze převzít.")
+                        .arg(QFileInfo(answer).absoluteFilePath())
+                        .arg(file.size)
+                        .arg(kMaxAnswerBytes));
+    case SmallFile::Status::Unreadable:
+        throw Error(fileErrorText(FileFailure::Open, answer, file.reason));
+    case SmallFile::Status::Read:
+        break;
+    }
+    result.bytes = file.bytes;
+    const bool lineEnded = file.bytes.contains('\n') || file.bytes.contains('\r');
+    if (!lineEnded && !(previous && *previous == file.bytes)) {
+        result.state = Look::State::Incomplete;
+        return result;
+    }
+    const QStringList lines = splitLines(cp1250::decode(file.bytes));
     if (lines.isEmpty())
         throw Error(QStringLiteral("List index out of bounds (0)"));
-    return lines.first();
+    result.state = Look::State::Complete;
+    result.firstLine = lines.first();
+    return result;
+}
+
+void ScaleExchange::removeAnswer() const {
+    removeFileNoFollow(answerPath());
 }
 
 QString ScaleExchange::weightField(const QString& line) {

@@ -35,7 +35,10 @@ TFvstup::TFvstup(AppContext& context, QWidget* parent)
     FormCreate(ProgramDirectory());
 }
 
-TFvstup::~TFvstup() = default;
+TFvstup::~TFvstup() {
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
+}
 
 void TFvstup::setAddressBook(lookup::TFnabadre* addressBook) {
     m_addressBook = addressBook;
@@ -92,6 +95,10 @@ void TFvstup::connectHandlers() {
     connect(u.Button6, &QPushButton::clicked, this, ui::guarded(this, &TFvstup::Button6Click));
     connect(u.Button7, &QPushButton::clicked, this, ui::guarded(this, &TFvstup::Button7Click));
     connect(u.CheckBox1, &QCheckBox::clicked, this, ui::guarded(this, &TFvstup::CheckBox1Click));
+    connect(m_logic.get(), &TicketEditor::readingStarted, this,
+            ui::guarded(this, &TFvstup::readingStarted));
+    connect(m_logic.get(), &TicketEditor::readingFinished, this,
+            ui::guarded(this, &TFvstup::readingFinished));
     // Keys typed into a weight stamp its moment; changes made by the program are stamped by
     // the logic when the column changes.
     connect(u.EditBrutto, &QLineEdit::textEdited, this,
@@ -315,33 +322,61 @@ void TFvstup::Button2Click() {
     accept();
 }
 
-void TFvstup::readWeight(Weight w) {
-    QPointer<TFvstup> self(this);
-    const TicketEditor::Reading reading = m_logic->readGrossOrTare(w, [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-    if (self && reading == TicketEditor::Reading::NoAnswer)
-        ui::showMessage(this, QStringLiteral("Váha není autorizována."), ui::BoxKind::Information);
-}
-
 void TFvstup::Button5Click() {
-    readWeight(Weight::Gross);
+    m_logic->startReading(ScaleButton::Gross);
 }
 
 void TFvstup::Button6Click() {
-    readWeight(Weight::Tare);
+    m_logic->startReading(ScaleButton::Tare);
 }
 
 void TFvstup::Button7Click() {
-    switch (m_logic->readNet()) {
+    m_logic->startReading(ScaleButton::Net);
+}
+
+QPushButton* TFvstup::scaleButton(ScaleButton button) const {
+    switch (button) {
+    case ScaleButton::Gross:
+        return m_ui->Button5;
+    case ScaleButton::Tare:
+        return m_ui->Button6;
+    case ScaleButton::Net:
+        break;
+    }
+    return m_ui->Button7;
+}
+
+void TFvstup::readingStarted(ScaleButton button) {
+    // One reading at a time: the other weighing buttons wait with it. The pressed one keeps
+    // the focus (a second press does nothing while it waits).
+    for (QPushButton* b : {m_ui->Button5, m_ui->Button6, m_ui->Button7})
+        b->setEnabled(b == scaleButton(button));
+    if (button != ScaleButton::Net && !m_waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    }
+}
+
+void TFvstup::readingFinished(ScaleButton button, TicketEditor::Reading reading,
+                              const QString& error) {
+    if (m_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
+    const bool scale = m_logic->scaleEnabled();
+    for (QPushButton* b : {m_ui->Button5, m_ui->Button6, m_ui->Button7})
+        b->setEnabled(scale);
+    switch (reading) {
     case TicketEditor::Reading::Taken:
-        m_ui->EditPOZNAMKA->setFocus(Qt::OtherFocusReason);
+        // "Netto" moves on to the note; a gross or tare reading leaves the focus where it is.
+        if (button == ScaleButton::Net)
+            m_ui->EditPOZNAMKA->setFocus(Qt::OtherFocusReason);
         break;
     case TicketEditor::Reading::NoAnswer:
         ui::showMessage(this, QStringLiteral("Váha není autorizována."), ui::BoxKind::Information);
+        break;
+    case TicketEditor::Reading::Failed:
+        ui::showError(this, error);
         break;
     case TicketEditor::Reading::Abandoned:
         break;

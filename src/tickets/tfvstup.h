@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tickets/ticketcolumns.h"
+#include "tickets/ticketeditor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,11 +18,11 @@ class TFnabadre;
 }
 
 class QButtonGroup;
+class QPushButton;
 
 namespace vaha::tickets {
 
 class FieldBinding;
-class TicketEditor;
 
 // The entry form "Fvstup": one weighing ticket, edited in the workstation's working table.
 // The main window sets Tag (0: new ticket, else the ticket's id) and calls exec(). The logic
@@ -72,7 +73,9 @@ protected:
 private:
     void bindControls();
     void connectHandlers();
-    void readWeight(Weight w);
+    QPushButton* scaleButton(ScaleButton button) const;
+    void readingStarted(ScaleButton button);
+    void readingFinished(ScaleButton button, TicketEditor::Reading reading, const QString& error);
     bool enterAsTab(QWidget* focused);
     void controlLeft(QWidget* control);
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<FieldBinding> m_binding;
     QButtonGroup* m_typeGroup = nullptr;
     QPointer<lookup::TFnabadre> m_addressBook;
+    bool m_waitCursor = false; // set while a gross or tare reading waits
 };
 
 } // namespace vaha::tickets

@@ -4,33 +4,9 @@
 #include "tickets/scaleexchange.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
-
-#include <QFile>
-#include <QPointer>
-#include <utility>
+#include "util/error.h"
 
 namespace vaha::tickets {
-namespace {
-
-// Calls busy(true) now and busy(false) when it goes, also when an exception passes.
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& busy) : m_busy(busy) {
-        if (m_busy)
-            m_busy(true);
-    }
-    ~BusyScope() { end(); }
-    void end() {
-        if (m_busy)
-            std::exchange(m_busy, {})(false);
-    }
-
-private:
-    std::function<void(bool)> m_busy;
-};
-
-} // namespace
-
 TicketEditor::TicketEditor(AppContext& context, QObject* parent)
     : QObject(parent), ZTable1(&context.connection), ZQuery1(&context.connection),
       ZQuery2(&context.connection), ZQueryKomo(&context.connection), m_context(context) {
@@ -67,7 +43,7 @@ void TicketEditor::open() {
     // The number goes unquoted into table names: refuse it before anything is sent.
     validateWorkstationNumber(m_context.workstation);
     m_context.claim.require(m_context.workstation);
-    ++m_generation;
+    abandonReading();
     m_opened = {};
     const QString table = m_context.workingTable();
     ZTable1.close();
@@ -94,12 +70,13 @@ void TicketEditor::open() {
 
 void TicketEditor::back() {
     stampSuppression = 1;
+    abandonReading();
     ZTable1.close();
 }
 
 void TicketEditor::close() {
     stampSuppression = 1;
-    ++m_generation;
+    abandonReading();
     ZTable1.close();
     ZQueryKomo.close();
 }
@@ -155,8 +132,11 @@ void TicketEditor::takeCommodity() {
 }
 
 void TicketEditor::weightTyped(Weight w) {
-    if (stampSuppression == 0 && ZTable1.isEditing())
-        ZTable1.setDateTime(stampColumn(w), nowValue());
+    if (stampSuppression != 0 || !ZTable1.isEditing())
+        return;
+    ZTable1.setDateTime(stampColumn(w), nowValue());
+    if (!ZTable1.asString(alibiColumn(w)).isEmpty())
+        ZTable1.setString(alibiColumn(w), QString());
 }
 
 void TicketEditor::stampIfChanged(int column) {
@@ -193,49 +173,75 @@ void TicketEditor::postWorkingRow() {
     ZTable1.post();
 }
 
-TicketEditor::Reading TicketEditor::readGrossOrTare(Weight w,
-                                                    const std::function<void(bool)>& busy) {
-    if (!scaleEnabled())
-        return Reading::Abandoned;
-    const ScaleExchange exchange(m_scaleDirectory, m_programConfigPath);
-    const QString answer = exchange.answerPath();
-    QPointer<TicketEditor> self(this);
-    const quint64 generation = m_generation;
-    const quint64 serial = ++m_readingSerial;
-    BusyScope busyScope(busy);
-    exchange.sendRequest();
-    // While waiting the user may type, press other buttons, save or close the form: the
-    // answer belongs only to the ticket and the reading that asked for it.
-    const auto wait = ScaleExchange::waitForAnswer(answer, [&] {
-        return self && self->m_generation == generation && self->m_readingSerial == serial &&
-               self->ZTable1.isEditing();
-    });
-    busyScope.end();
-    if (wait == ScaleExchange::Wait::Abandoned)
-        return Reading::Abandoned;
-    if (wait == ScaleExchange::Wait::NoAnswer)
-        return Reading::NoAnswer;
-
-    const QString line = ScaleExchange::firstLine(answer);
-    QFile::remove(answer); // a file the scale program still holds stays; the reading goes on
-    const QString field = ScaleExchange::weightField(line);
-    if (ScaleExchange::hasAlibi(field))
-        ZTable1.setString(alibiColumn(w), field);
-    ZTable1.setFloat(weightColumn(w), ScaleExchange::readingValue(field));
-    netWeightRule(w);
-    return Reading::Taken;
+bool TicketEditor::readingPending() const {
+    return m_reading && m_reading->isPending();
 }
 
-TicketEditor::Reading TicketEditor::readNet() {
-    if (!scaleEnabled())
-        return Reading::Abandoned;
-    const ScaleExchange exchange(m_scaleDirectory, m_programConfigPath);
-    if (!exchange.answerExists())
-        return Reading::NoAnswer;
-    const QString field =
-        ScaleExchange::weightField(ScaleExchange::firstLine(exchange.answerPath()));
-    ZTable1.setFloat(u"netto", ScaleExchange::netValue(field));
-    return Reading::Taken;
+bool TicketEditor::startReading(ScaleButton button) {
+    if (!scaleEnabled() || readingPending() || !ZTable1.isEditing())
+        return false;
+    delete m_reading;
+    m_reading =
+        new ScaleReading(ScaleExchange(m_scaleDirectory, m_programConfigPath), button, this);
+    connect(m_reading, &ScaleReading::finished, this, &TicketEditor::readingEnded);
+    Q_EMIT readingStarted(button);
+    m_reading->start();
+    return true;
+}
+
+void TicketEditor::abandonReading() {
+    if (m_reading)
+        m_reading->abandon();
+}
+
+void TicketEditor::readingEnded(ScaleReading::Result result, const QString& text) {
+    const ScaleButton button = m_reading->button();
+    Reading reading = Reading::Abandoned;
+    QString error;
+    switch (result) {
+    case ScaleReading::Result::Abandoned:
+        break;
+    case ScaleReading::Result::NoAnswer:
+        reading = Reading::NoAnswer;
+        break;
+    case ScaleReading::Result::Failed:
+        reading = Reading::Failed;
+        error = text;
+        break;
+    case ScaleReading::Result::Taken:
+        // After a failed save the row is closed: nothing to write into.
+        if (!ZTable1.isEditing())
+            break;
+        try {
+            if (button == ScaleButton::Net)
+                takeNet(text);
+            else
+                takeGrossOrTare(button == ScaleButton::Gross ? Weight::Gross : Weight::Tare, text);
+            reading = Reading::Taken;
+        } catch (const Error& e) {
+            reading = Reading::Failed;
+            error = e.message();
+        }
+        break;
+    }
+    Q_EMIT readingFinished(button, reading, error);
+}
+
+void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
+    const QString field = ScaleExchange::weightField(line);
+    const double value = ScaleExchange::readingValue(field);
+    // The alibi always describes the stored weight: this reading's text, or none. Both columns
+    // are checked first, so a value that does not fit changes neither.
+    const QString alibi = ScaleExchange::hasAlibi(field) ? field : QString();
+    ZTable1.checkFloat(weightColumn(w), value);
+    ZTable1.checkString(alibiColumn(w), alibi);
+    ZTable1.setString(alibiColumn(w), alibi);
+    ZTable1.setFloat(weightColumn(w), value);
+    netWeightRule(w);
+}
+
+void TicketEditor::takeNet(const QString& line) {
+    ZTable1.setFloat(u"netto", ScaleExchange::netValue(ScaleExchange::weightField(line)));
 }
 
 } // namespace vaha::tickets

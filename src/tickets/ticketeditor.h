@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "db/tableeditor.h"
 #include "tickets/rowsnapshot.h"
+#include "tickets/scalereading.h"
 #include "tickets/ticketcolumns.h"
 
 #include <QObject>
@@ -66,21 +67,22 @@ public:
     // Copies the current row of the commodity list into the Working row.
     void takeCommodity();
 
-    // The text of a weight edit changed while the user typed: stamps its moment.
+    // The text of a weight edit changed while the user typed: stamps its moment, and empties
+    // its alibi, which described the scale's reading, not a typed weight.
     void weightTyped(Weight w);
     // The net weight rule, run when a weight edit is left and after a reading of that weight.
     void netWeightRule(Weight w);
     // The certificate box was clicked; `checked` is its new state.
     void setCertificate(bool checked);
 
-    enum class Reading { Taken, NoAnswer, Abandoned };
-    // "Brutto" / "Tara": request, wait (events keep running), take the answer. `busy` is
-    // called with true before the wait and false after it; it must not refer to anything the
-    // wait may destroy. Abandoned, with nothing written, when the ticket was closed or another
-    // reading started during the wait, or when this object is gone.
-    Reading readGrossOrTare(Weight w, const std::function<void(bool)>& busy = {});
-    // "Netto": takes an answer that is already there and leaves it in place.
-    Reading readNet();
+    enum class Reading { Taken, NoAnswer, Abandoned, Failed };
+    // "Brutto", "Tara", "Netto": starts a reading from the scale program (see ScaleReading) and
+    // reports its end with readingFinished(). False, and nothing done, when no scale is
+    // configured or a reading is already waiting: one reading at a time, so an answer always
+    // belongs to the request that asked for it. Closing or reopening the ticket abandons a
+    // pending reading, which then writes nothing.
+    bool startReading(ScaleButton button);
+    bool readingPending() const;
 
     // Edits still holding typed text write it, then the Working row is posted.
     void postWorkingRow();
@@ -90,21 +92,26 @@ public:
 Q_SIGNALS:
     // Before the Working row is posted: edits still holding typed text write it now.
     void updateRecord();
+    void readingStarted(vaha::tickets::ScaleButton button);
+    // `error`: the reason when Failed (nothing was written then).
+    void readingFinished(vaha::tickets::ScaleButton button,
+                         vaha::tickets::TicketEditor::Reading reading, const QString& error);
 
 private:
     void run(const QStringList& lines); // ZQuery2: close, replace the lines, execute
     void stampIfChanged(int column);
     void copyPartner(const db::Query& partnerList);
+    void abandonReading();
+    void readingEnded(ScaleReading::Result result, const QString& text);
+    void takeGrossOrTare(Weight w, const QString& line);
+    void takeNet(const QString& line);
 
     AppContext& m_context;
     QString m_scaleDirectory;
     QString m_programConfigPath;
     QStringList m_warehouses;
     RowSnapshot m_opened;
-    // Changes whenever a ticket is opened or closed; a reading started under one value must
-    // not write under another.
-    quint64 m_generation = 0;
-    quint64 m_readingSerial = 0;
+    ScaleReading* m_reading = nullptr; // the pending reading, if any
 };
 
 } // namespace vaha::tickets

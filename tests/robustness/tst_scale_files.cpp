@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
 
 using namespace vaha;
 using namespace vaha::tickets;
@@ -33,8 +35,11 @@ private Q_SLOTS:
         m_f = std::make_unique<TicketFixture>();
     }
 
-    // answer: the bytes of aktualni.log ("<dir>": a directory of that name, a file that cannot
-    // be read; "<none>": nothing, and the exchange directory itself does not exist).
+    // answer: the bytes that the scale writes into aktualni.log once the request is there;
+    // special entries: "<dir>" a directory of that name already there, "<fifo>" a FIFO that
+    // appears instead of the answer, "<big>" an answer of 70 KiB, "<link>" a symbolic link to
+    // a good answer, "<request-link>" a good answer but dejvahu.txt planted as a link to
+    // another file, "<none>" nothing, and the exchange directory itself does not exist.
     void grossReading_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("message");
@@ -48,13 +53,28 @@ private Q_SLOTS:
             << longAlibi.toLatin1().prepend("a;b;") << "je delší než 60 znaků sloupce ALIBIBRUTT"
             << "0"
             << "";
-        QTest::newRow("figure too big for the weight column")
+        QTest::newRow("figure too big for the weight column: neither column changes")
             << QByteArray("a;b;99999999999999|A1") << "je mimo rozsah sloupce BRUTTO"
             << "0"
-            << "99999999999999|A1"; // as for a figure that does not convert
-        QTest::newRow("answer that cannot be read") << QByteArray("<dir>") << "Cannot open file"
-                                                    << "0"
-                                                    << "";
+            << "";
+        QTest::newRow("a directory where the answer goes") << QByteArray("<dir>") << "adresář"
+                                                           << "0"
+                                                           << "";
+        QTest::newRow("a FIFO instead of the answer")
+            << QByteArray("<fifo>") << "není obyčejný soubor"
+            << "0"
+            << "";
+        QTest::newRow("an answer of 70 KiB") << QByteArray("<big>") << "je příliš velká"
+                                             << "0"
+                                             << "";
+        QTest::newRow("the answer is a symbolic link")
+            << QByteArray("<link>") << "není obyčejný soubor"
+            << "0"
+            << "";
+        QTest::newRow("the request's name planted as a symbolic link")
+            << QByteArray("<request-link>") << ""
+            << "30,5"
+            << "30500|A1";
         QTest::newRow("exchange directory missing")
             << QByteArray("<none>") << "Váha není autorizována."
             << "0"
@@ -72,10 +92,26 @@ private Q_SLOTS:
         test::writeFile(program.path() + QStringLiteral("/vahaPLX.ini"),
                         cp1250::encode(QStringLiteral("[VAHA]\r\ncestaVaha=%1\r\n").arg(exchange)));
         const QString answerPath = exchange + QStringLiteral("/aktualni.log");
+        const QString elsewhere = program.path() + QStringLiteral("/jinde.txt");
+        test::writeFile(elsewhere, "a;b;30500|A1\r\n");
         if (answer == "<dir>")
             QDir().mkpath(answerPath);
-        else if (answer != "<none>")
-            test::writeFile(answerPath, answer + "\r\n");
+        if (answer == "<request-link>")
+            QVERIFY(QFile::link(elsewhere, exchange + QStringLiteral("/dejvahu.txt")));
+        // What the scale does once the request is there (never after this row has ended).
+        QObject rowScope;
+        QTimer::singleShot(100, &rowScope, [&] {
+            if (answer == "<fifo>")
+                QCOMPARE(::mkfifo(QFile::encodeName(answerPath).constData(), 0600), 0);
+            else if (answer == "<big>")
+                test::writeFile(answerPath, "a;b;30500\r\n" + QByteArray(70 * 1024, 'x'));
+            else if (answer == "<link>")
+                QVERIFY(QFile::link(elsewhere, answerPath));
+            else if (answer == "<request-link>")
+                test::writeFile(answerPath, "a;b;30500|A1\r\n");
+            else if (!answer.startsWith('<'))
+                test::writeFile(answerPath, answer + "\r\n");
+        });
 
         TFvstup form(m_f->context());
         form.FormCreate(program.path() + u'/');
@@ -83,6 +119,11 @@ private Q_SLOTS:
         form.show();
         m_boxes.clear();
         QTest::mouseClick(form.ui().Button5, Qt::LeftButton); // "Brutto"
+        // The window runs on while the reading waits; it never blocks on a FIFO.
+        if (form.logic().readingPending())
+            QVERIFY(!form.ui().Button6->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.logic().readingPending(), 15000);
+        QVERIFY(form.ui().Button6->isEnabled());
 
         const QList<ui::ShownBox> boxes = m_boxes.take();
         if (message.isEmpty()) {
@@ -94,6 +135,8 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form.ui().EditBrutto->text(), brutto);
         QCOMPARE(form.logic().ZTable1.asString(u"alibibrutt"), alibi);
+        // A planted link is replaced, never written through.
+        QCOMPARE(test::readFile(elsewhere), QByteArray("a;b;30500|A1\r\n"));
         // What the form shows is what "Uložit" keeps.
         QTest::mouseClick(form.ui().Button2, Qt::LeftButton);
         QVERIFY2(m_boxes.boxes().isEmpty(), qPrintable(m_boxes.boxes().value(0).text));

@@ -361,11 +361,21 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].caption, QStringLiteral("Vážní listy PLX"));
         QCOMPARE(boxes[0].text, QStringLiteral("Váha není autorizována."));
 
-        // "Brutto" with the answer there: the weight shows, the focus stays on the button.
-        test::writeFile(m_exchange + QStringLiteral("/aktualni.log"), "1;2;30500|A1\r\n");
+        // "Brutto" answered while it waits: the weight shows, the focus stays on the button.
+        // Meanwhile the window runs with the wait cursor, the other weighing buttons wait and
+        // a second press of "Brutto" starts nothing.
+        QTimer::singleShot(100, this, [this] {
+            test::writeFile(m_exchange + QStringLiteral("/aktualni.log"), "1;2;30500|A1\r\n");
+        });
         u().Button5->setFocus();
         QTest::mouseClick(u().Button5, Qt::LeftButton);
-        QCOMPARE(u().EditBrutto->text(), QStringLiteral("30,5"));
+        QVERIFY(logic().readingPending());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QVERIFY(!u().Button6->isEnabled() && !u().Button7->isEnabled());
+        QTest::mouseClick(u().Button5, Qt::LeftButton);
+        QTRY_COMPARE(u().EditBrutto->text(), QStringLiteral("30,5"));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(u().Button6->isEnabled() && u().Button7->isEnabled());
         QCOMPARE(focusName(), QStringLiteral("Button5"));
 
         // "Tara" pending while the user leaves with "Zpět": nothing is written afterwards.
@@ -374,7 +384,9 @@ private Q_SLOTS:
             test::writeFile(m_exchange + QStringLiteral("/aktualni.log"), "1;2;10200\r\n");
         });
         QTest::mouseClick(u().Button6, Qt::LeftButton);
-        QVERIFY(!m_form->isVisible());
+        QTRY_VERIFY(!m_form->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::qWait(400);
         QVERIFY(QFileInfo::exists(m_exchange + QStringLiteral("/aktualni.log")));
         QCOMPARE(m_f->working("tara"), QStringLiteral("0.0000"));
         QFile::remove(m_exchange + QStringLiteral("/aktualni.log"));

@@ -1,5 +1,6 @@
-// Scale readings: the request, the answer's first line, the wait, and readings that the user
-// overtakes by closing the ticket or starting another one.
+// Scale readings: the request, the answer's first line, the wait, answers that do not belong to
+// the reading (left from before, written in place, written twice) and readings that the user
+// overtakes by closing the ticket.
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/scaleexchange.h"
@@ -20,6 +21,17 @@ using namespace vaha::tickets;
 using vaha::test::TicketFixture;
 using Reading = TicketEditor::Reading;
 
+namespace {
+
+struct Outcome {
+    bool started = false;
+    Reading reading = Reading::Abandoned;
+    QString error;
+    int startedSignals = 0;
+};
+
+} // namespace
+
 class TestScaleExchange : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
@@ -29,9 +41,13 @@ class TestScaleExchange : public QObject {
     std::unique_ptr<TicketEditor> m_e;
 
     QString answer() const { return m_exchange + QStringLiteral("/aktualni.log"); }
+    QString request() const { return m_exchange + QStringLiteral("/dejvahu.txt"); }
     void writeAnswer(const QByteArray& bytes) { test::writeFile(answer(), bytes); }
+    void writeAnswerSoon(const QByteArray& bytes, int ms = 100) {
+        QTimer::singleShot(ms, this, [this, bytes] { writeAnswer(bytes); });
+    }
 
-    // A new ticket with gross/tare/net as given (empty: no value), alibi columns preset.
+    // A new ticket with gross/tare as given (empty: no value), the gross alibi preset.
     TicketEditor& newTicket(const QString& brutto = "0", const QString& tara = "0") {
         m_e = std::make_unique<TicketEditor>(m_f->context());
         m_e->create(m_ini, m_tmp.path() + QStringLiteral("/sklady.txt"));
@@ -42,6 +58,25 @@ class TestScaleExchange : public QObject {
         m_e->ZTable1.setString(u"alibibrutt", QStringLiteral("předchozí"));
         m_e->stampSuppression = 0;
         return *m_e;
+    }
+
+    // Starts a reading and waits for its end, with events running as in the window.
+    static Outcome read(TicketEditor& e, ScaleButton button, int timeoutMs = 15000) {
+        Outcome o;
+        bool done = false;
+        const auto c1 = connect(&e, &TicketEditor::readingStarted, [&] { ++o.startedSignals; });
+        const auto c2 = connect(&e, &TicketEditor::readingFinished,
+                                [&](ScaleButton, Reading r, const QString& error) {
+                                    o.reading = r;
+                                    o.error = error;
+                                    done = true;
+                                });
+        o.started = e.startReading(button);
+        if (o.started)
+            (void)QTest::qWaitFor([&] { return done; }, timeoutMs); // not done: Abandoned
+        disconnect(c1);
+        disconnect(c2);
+        return o;
     }
 
 private Q_SLOTS:
@@ -64,10 +99,11 @@ private Q_SLOTS:
 
     void init() {
         QFile::remove(answer());
-        QFile::remove(m_exchange + QStringLiteral("/dejvahu.txt"));
+        QFile::remove(request());
     }
 
-    // Answers already there when "Brutto" is pressed: taken at the first look.
+    // Answers that come while "Brutto" waits: taken at the next look. The alibi column always
+    // describes the stored weight; a figure that does not convert changes neither column.
     void grossAnswerLines_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("brutto");
@@ -75,23 +111,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("answerStays");
         const QString before = QStringLiteral("předchozí");
-        QTest::newRow("figure alone")
-            << QByteArray("a;b;12340\r\n") << "12,34" << before << "" << false;
+        QTest::newRow("figure alone: no alibi") << QByteArray("a;b;12340\r\n") << "12,34"
+                                                << ""
+                                                << "" << false;
         QTest::newRow("figure and alibi") << QByteArray("a;b;12340|A17\r\n") << "12,34"
                                           << "12340|A17"
                                           << "" << false;
         QTest::newRow("no separators") << QByteArray("12340\r\n") << "0" << before
                                        << "'' is not a valid floating point value" << false;
-        QTest::newRow("decimal comma")
-            << QByteArray("a;b;12340,5\r\n") << "12,3405" << before << "" << false;
-        QTest::newRow("decimal point") << QByteArray("a;b;12340.5|X\r\n") << "0"
-                                       << "12340.5|X"
-                                       << "'12340.5' is not a valid floating point value" << false;
+        QTest::newRow("decimal comma") << QByteArray("a;b;12340,5\r\n") << "12,3405"
+                                       << ""
+                                       << "" << false;
+        QTest::newRow("decimal point changes neither column")
+            << QByteArray("a;b;12340.5|X\r\n") << "0" << before
+            << "'12340.5' is not a valid floating point value" << false;
         QTest::newRow("only the first line") << QByteArray("1;2;7000|\x8e"
                                                            "1;x\r\n1;2;9000\r\n")
                                              << "7"
                                              << "7000|Ž1"
                                              << "" << false;
+        QTest::newRow("complete without a line break once it stops changing")
+            << QByteArray("a;b;12340|B2") << "12,34"
+            << "12340|B2"
+            << "" << false;
         QTest::newRow("empty file")
             << QByteArray() << "0" << before << "List index out of bounds (0)" << true;
     }
@@ -102,54 +144,73 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(bool, answerStays);
         TicketEditor& e = newTicket();
-        writeAnswer(file);
-        QString thrown;
-        int busy = 0;
-        try {
-            QCOMPARE(e.readGrossOrTare(Weight::Gross, [&](bool on) { busy += on ? 1 : 10; }),
-                     Reading::Taken);
-        } catch (const Error& err) {
-            thrown = err.message();
-        }
-        QCOMPARE(busy, 11); // wait cursor on, then off again
-        QCOMPARE(thrown, error);
+        writeAnswerSoon(file);
+        const Outcome o = read(e, ScaleButton::Gross);
+        QVERIFY(o.started);
+        QCOMPARE(o.startedSignals, 1);
+        QCOMPARE(o.reading, error.isEmpty() ? Reading::Taken : Reading::Failed);
+        QCOMPARE(o.error, error);
         QCOMPARE(e.ZTable1.displayText(u"brutto"), brutto);
         QCOMPARE(e.ZTable1.asString(u"alibibrutt"), alibi);
         QCOMPARE(e.ZTable1.isNull(u"datbrutto"), brutto == QStringLiteral("0"));
         QCOMPARE(QFileInfo::exists(answer()), answerStays);
         // The request: a copy of vahaPLX.ini with its modification time.
-        const QString request = m_exchange + QStringLiteral("/dejvahu.txt");
-        QCOMPARE(test::readFile(request), test::readFile(m_ini));
-        QCOMPARE(FileAgeDate(request), FileAgeDate(m_ini));
+        QCOMPARE(test::readFile(request()), test::readFile(m_ini));
+        QCOMPARE(FileAgeDate(request()), FileAgeDate(m_ini));
+    }
+
+    // An answer already there when "Brutto" is pressed belongs to an earlier reading: it goes
+    // before the request and can never become this lorry's weight.
+    void aStaleAnswerIsNeverTaken() {
+        TicketEditor& e = newTicket();
+        writeAnswer("a;b;99000|STARA\r\n");
+        writeAnswerSoon("a;b;30500|NOVA\r\n", 300);
+        bool goneAtRequest = false;
+        QTimer::singleShot(0, this, [&] { goneAtRequest = !QFileInfo::exists(answer()); });
+        const Outcome o = read(e, ScaleButton::Gross);
+        QCOMPARE(o.reading, Reading::Taken);
+        QVERIFY(goneAtRequest);
+        QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
+        QCOMPARE(e.ZTable1.asString(u"alibibrutt"), QStringLiteral("30500|NOVA"));
     }
 
     void tareAndNetRule() {
         TicketEditor& e = newTicket("30,5", "0");
-        writeAnswer("a;b;10200\r\n");
-        QCOMPARE(e.readGrossOrTare(Weight::Tare), Reading::Taken);
+        e.ZTable1.setString(u"alibitara", QStringLiteral("předchozí tara"));
+        writeAnswerSoon("a;b;10200\r\n");
+        QCOMPARE(read(e, ScaleButton::Tare).reading, Reading::Taken);
         QCOMPARE(e.ZTable1.displayText(u"tara"), QStringLiteral("10,2"));
         QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("20,3"));
         QVERIFY(!e.ZTable1.isNull(u"dattara"));
         QCOMPARE(e.ZTable1.asString(u"alibitara"), QString()); // no alibi in the answer
 
         TicketEditor& g = newTicket("", "");
-        writeAnswer("a;b;30500|W1\r\n");
-        QCOMPARE(g.readGrossOrTare(Weight::Gross), Reading::Taken);
+        writeAnswerSoon("a;b;30500|W1\r\n");
+        QCOMPARE(read(g, ScaleButton::Gross).reading, Reading::Taken);
         QCOMPARE(g.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
         QCOMPARE(g.ZTable1.displayText(u"netto"), QStringLiteral("0")); // no tare: unchanged
         QVERIFY(!g.ZTable1.isNull(u"datbrutto"));
+
+        // A weight typed after the reading: the alibi no longer describes it.
+        g.weightTyped(Weight::Gross);
+        QCOMPARE(g.ZTable1.asString(u"alibibrutt"), QString());
+        QVERIFY(!g.ZTable1.isNull(u"alibibrutt"));
     }
 
     void netReading() {
         TicketEditor& e = newTicket();
-        QCOMPARE(e.readNet(), Reading::NoAnswer);
+        Outcome o = read(e, ScaleButton::Net);
+        QCOMPARE(o.reading, Reading::NoAnswer);
+        QCOMPARE(o.startedSignals, 1);
         writeAnswer("a;b;5000\r\n");
-        QCOMPARE(e.readNet(), Reading::Taken);
+        QCOMPARE(read(e, ScaleButton::Net).reading, Reading::Taken);
         QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("5"));
-        QVERIFY(QFileInfo::exists(answer()));                                     // stays in place
-        QVERIFY(!QFileInfo::exists(m_exchange + QStringLiteral("/dejvahu.txt"))); // no request
+        QVERIFY(QFileInfo::exists(answer()));   // stays in place
+        QVERIFY(!QFileInfo::exists(request())); // no request
         writeAnswer("a;b;5000|A1\r\n");
-        QVERIFY_THROWS_EXCEPTION(Error, e.readNet()); // the whole field is converted
+        o = read(e, ScaleButton::Net); // the whole field is converted
+        QCOMPARE(o.reading, Reading::Failed);
+        QCOMPARE(o.error, QStringLiteral("'5000|A1' is not a valid floating point value"));
         QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("5"));
     }
 
@@ -169,8 +230,7 @@ private Q_SLOTS:
                   {"--dir", m_exchange, "--weight", "30500", "--alibi", "A17", "--delay",
                    QString::number(delay), "--count", "1", "--idle-exit", "30"});
         QVERIFY(sim.waitForReadyRead(10000)); // "watching ..."
-        QCOMPARE(int(e.readGrossOrTare(Weight::Gross)), reading);
-        // The wait runs events, so the simulator's end may have been noticed already.
+        QCOMPARE(int(read(e, ScaleButton::Gross).reading), reading);
         QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(15000));
         QCOMPARE(sim.exitCode(), 0);
         if (reading == int(Reading::Taken)) {
@@ -178,39 +238,69 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(answer()));
         } else {
             QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("0"));
-            QVERIFY(QFileInfo::exists(answer())); // the late answer is left for the next look
+            QVERIFY(QFileInfo::exists(answer())); // removed by the next reading's request
         }
     }
 
+    // Scale programs that misbehave: one that writes its answer in place, slowly, and one that
+    // writes each answer twice. The half line is never a weight, and the second copy never
+    // becomes the next reading's.
+    void misbehavingScalePrograms_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("written in place in two steps") << QStringList{"--in-place-ms", "700"};
+        QTest::newRow("answered twice") << QStringList{"--again-ms", "300"};
+    }
+    void misbehavingScalePrograms() {
+        // The looks come 500 ms apart, the first 500 ms after the request: an answer begun at
+        // once and completed 700 ms later is seen half once and whole at the next look.
+        QFETCH(QStringList, options);
+        TicketEditor& e = newTicket("", "");
+        QProcess sim;
+        sim.start(test::toolPath(QStringLiteral("vaha-scale-sim")),
+                  QStringList{"--dir", m_exchange, "--weights", "30500,10200", "--alibi", "A%n",
+                              "--delay", "0", "--count", "2", "--idle-exit", "30"} +
+                      options);
+        QVERIFY(sim.waitForReadyRead(10000));
+        QCOMPARE(read(e, ScaleButton::Gross).reading, Reading::Taken);
+        QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
+        QCOMPARE(e.ZTable1.asString(u"alibibrutt"), QStringLiteral("30500|A1"));
+        QTest::qWait(900); // a second copy of answer 1 is written meanwhile
+        QCOMPARE(read(e, ScaleButton::Tare).reading, Reading::Taken);
+        QCOMPARE(e.ZTable1.displayText(u"tara"), QStringLiteral("10,2"));
+        QCOMPARE(e.ZTable1.asString(u"alibitara"), QStringLiteral("10200|A2"));
+        QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("20,3"));
+        sim.kill();
+        sim.waitForFinished();
+    }
+
+    // One reading at a time: a second one is refused while the first waits, and a reading
+    // whose ticket is closed (or whose editor is gone) writes nothing.
     void overtakenReadingsWriteNothing() {
+        TicketEditor& t = newTicket("", "");
+        Outcome inner;
+        QTimer::singleShot(100, this, [&] { inner.started = t.startReading(ScaleButton::Tare); });
+        writeAnswerSoon("a;b;30500\r\n", 250);
+        QCOMPARE(read(t, ScaleButton::Gross).reading, Reading::Taken);
+        QVERIFY(!inner.started);
+        QCOMPARE(t.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
+        QVERIFY(t.ZTable1.isNull(u"tara"));
+
         // The ticket is closed during the wait, then the answer comes.
         TicketEditor& e = newTicket();
-        QTimer::singleShot(150, [&] { e.close(); });
-        QTimer::singleShot(250, [&] { writeAnswer("a;b;30500\r\n"); });
-        QCOMPARE(e.readGrossOrTare(Weight::Gross), Reading::Abandoned);
-        QVERIFY(QFileInfo::exists(answer()));
+        QTimer::singleShot(150, this, [&] { e.close(); });
+        writeAnswerSoon("a;b;30500\r\n", 250);
+        QCOMPARE(read(e, ScaleButton::Gross).reading, Reading::Abandoned);
+        QTest::qWait(700);
+        QVERIFY(QFileInfo::exists(answer())); // nobody took it
         QCOMPARE(m_f->working("brutto"), QStringLiteral("0.0000"));
 
-        // "Tara" pressed while "Brutto" waits: the tare takes the answer, the gross gives up.
-        QFile::remove(answer());
-        TicketEditor& t = newTicket("", "");
-        Reading inner = Reading::Abandoned;
-        QTimer::singleShot(100, [&] { writeAnswer("a;b;10200\r\n"); });
-        QTimer::singleShot(200, [&] { inner = t.readGrossOrTare(Weight::Tare); });
-        QCOMPARE(t.readGrossOrTare(Weight::Gross), Reading::Abandoned);
-        QCOMPARE(inner, Reading::Taken);
-        QCOMPARE(t.ZTable1.displayText(u"tara"), QStringLiteral("10,2"));
-        QVERIFY(t.ZTable1.isNull(u"brutto"));
-
-        // The form and its logic are gone before the wait ends.
+        // The logic is gone before the wait ends: its pending reading goes with it.
         auto* gone = new TicketEditor(m_f->context());
         gone->create(m_ini, m_tmp.path() + QStringLiteral("/sklady.txt"));
         gone->open();
+        QVERIFY(gone->startReading(ScaleButton::Gross));
         QTimer::singleShot(150, [gone] { delete gone; });
-        int busy = 0;
-        QCOMPARE(gone->readGrossOrTare(Weight::Gross, [&](bool on) { busy += on ? 1 : 10; }),
-                 Reading::Abandoned);
-        QCOMPARE(busy, 11);
+        QTest::qWait(1200);
     }
 };
 

@@ -4,6 +4,7 @@
 //   vaha-scale-sim --dir D --weights 30500000,10200000 --alibi "W%n"   (gross, then tare, ...)
 //   vaha-scale-sim --dir D --demo                                   (demo lorries, endless)
 //   vaha-scale-sim --dir D --weight 5000 --write-now                (an answer for "Netto")
+//   vaha-scale-sim --dir D --in-place-ms 700 | --again-ms 300 | --delay 11000   (misbehaving)
 #include "scalesimulator.h"
 
 #include <QCommandLineParser>
@@ -63,8 +64,18 @@ int main(int argc, char** argv) {
                        "otherwise."));
     const QCommandLineOption writeNow(QStringLiteral("write-now"),
                                       QStringLiteral("Write one answer at once and end."));
+    const QCommandLineOption inPlace(
+        QStringLiteral("in-place-ms"),
+        QStringLiteral("Write each answer in place, cut in the middle of the weight, and the rest "
+                       "this many ms later (a scale program that writes slowly)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption again(
+        QStringLiteral("again-ms"),
+        QStringLiteral("Write each answer a second time this many ms later (a scale program that "
+                       "answers twice)."),
+        QStringLiteral("MS"));
     parser.addOptions({dir, weight, weights, alibi, field0, field1, line, delay, count, idleExit,
-                       demo, writeNow});
+                       demo, writeNow, inPlace, again});
     parser.process(app);
 
     ScaleSimulator::Settings s;
@@ -96,6 +107,8 @@ int main(int argc, char** argv) {
         s.delayMs = parser.value(delay).toInt();
     s.count = parser.value(count).toInt();
     s.idleExitSeconds = parser.value(idleExit).toInt();
+    s.inPlaceMs = parser.value(inPlace).toInt();
+    s.againMs = parser.value(again).toInt();
 
     ScaleSimulator simulator(s);
     if (parser.isSet(writeNow)) {

@@ -1,11 +1,14 @@
 #include "scalesimulator.h"
 
+#include "util/cp1250.h"
 #include "util/fileutil.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 ScaleSimulator::ScaleSimulator(Settings settings, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)) {
@@ -43,10 +46,54 @@ void ScaleSimulator::writeAnswer(int n) {
     vaha::writeLinesCp1250(temporary, {line});
     QFile::remove(target);
     QFile::rename(temporary, target);
-    std::printf("%s answer %d: %s\n",
+    log(QStringLiteral("answer %1: %2").arg(n).arg(line));
+}
+
+void ScaleSimulator::writeAnswerInPlace(int n, int restMs) {
+    const QString target = m_settings.directory + QStringLiteral("/aktualni.log");
+    const QByteArray line = vaha::cp1250::encode(answerLine(n)) + "\r\n";
+    // Cut in the middle of the weight field: "1;moment;305" now, "00000|A1\r\n" later.
+    const qsizetype weightAt = line.indexOf(';', line.indexOf(';') + 1) + 1;
+    const qsizetype cut = std::min<qsizetype>(line.size() - 2, weightAt + 3);
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + target.toStdString());
+    file.write(line.left(cut));
+    file.close();
+    log(QStringLiteral("answer %1 begun in place: %2")
+            .arg(n)
+            .arg(QString::fromLatin1(line.left(cut))));
+    QTimer::singleShot(restMs, Qt::PreciseTimer, this, [this, target, line, cut, n] {
+        QFile rest(target);
+        if (rest.open(QIODevice::Append)) {
+            rest.write(line.mid(cut));
+            rest.close();
+        }
+        log(QStringLiteral("answer %1 completed in place").arg(n));
+    });
+}
+
+void ScaleSimulator::log(const QString& what) {
+    std::printf("%s %s\n",
                 qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"))),
-                n, line.toUtf8().constData());
+                what.toUtf8().constData());
     std::fflush(stdout);
+}
+
+void ScaleSimulator::answer(int n) {
+    if (m_settings.inPlaceMs > 0)
+        writeAnswerInPlace(n, m_settings.inPlaceMs);
+    else
+        writeAnswer(n);
+    if (m_settings.againMs > 0) {
+        QTimer::singleShot(m_settings.againMs, Qt::PreciseTimer, this, [this, n] {
+            try {
+                writeAnswer(n);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "vaha-scale-sim: %s\n", e.what());
+            }
+        });
+    }
 }
 
 void ScaleSimulator::poll() {
@@ -57,20 +104,21 @@ void ScaleSimulator::poll() {
         m_idle.restart();
         const int n = ++m_requests;
         ++m_pending;
-        std::printf(
-            "%s request %d\n",
-            qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"))), n);
-        std::fflush(stdout);
+        log(QStringLiteral("request %1").arg(n));
         QTimer::singleShot(m_settings.delayMs, Qt::PreciseTimer, this, [this, n] {
             try {
-                writeAnswer(n);
+                answer(n);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "vaha-scale-sim: %s\n", e.what());
             }
-            --m_pending;
-            ++m_answered;
-            if (m_settings.count > 0 && m_answered >= m_settings.count)
-                Q_EMIT finished();
+            // Done once the answer is whole and any second copy written.
+            const int finishing = std::max(m_settings.inPlaceMs, m_settings.againMs);
+            QTimer::singleShot(finishing > 0 ? finishing + 50 : 0, this, [this] {
+                --m_pending;
+                ++m_answered;
+                if (m_settings.count > 0 && m_answered >= m_settings.count)
+                    Q_EMIT finished();
+            });
         });
         return;
     }

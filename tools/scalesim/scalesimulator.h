@@ -23,6 +23,11 @@ public:
         int count = 0;           // answers before ending; 0: no limit
         int idleExitSeconds = 0; // end after this long without a request; 0: never
         int pollMs = 20;
+        // Misbehaving scale programs, for the tests: write the answer in place in two steps
+        // this many ms apart (0: written beside and renamed in one go); write every answer a
+        // second time this many ms after the first (0: once).
+        int inPlaceMs = 0;
+        int againMs = 0;
     };
 
     explicit ScaleSimulator(Settings settings, QObject* parent = nullptr);
@@ -32,12 +37,17 @@ public:
     QString answerLine(int n) const;
     // Writes answer `n` now (Windows-1250, CR LF), replacing an earlier answer file.
     void writeAnswer(int n);
+    // Writes answer `n` into the answer file itself: the line cut in the middle of the weight
+    // first, the rest `restMs` later, as a program that writes slowly in place would.
+    void writeAnswerInPlace(int n, int restMs);
 
 Q_SIGNALS:
     void finished();
 
 private:
     void poll();
+    void answer(int n);
+    void log(const QString& what);
 
     Settings m_settings;
     QTimer m_poll;

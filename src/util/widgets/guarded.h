@@ -14,11 +14,13 @@ namespace vaha::ui {
 // Returns false when the handler ended with an exception.
 bool runGuarded(QWidget* context, const std::function<void()>& handler);
 
-// A slot that runs a member function guarded, for connect():
+// A slot that runs a member function guarded, for connect(); the signal's arguments are passed
+// on:
 //   connect(button, &QPushButton::clicked, this, guarded(this, &TFvaha::Button1Click));
-template <typename Window> auto guarded(Window* window, void (Window::*handler)()) {
-    return [window, handler] {
-        runGuarded(window, [window, handler] { (window->*handler)(); });
+template <typename Window, typename... Args>
+auto guarded(Window* window, void (Window::*handler)(Args...)) {
+    return [window, handler](Args... args) {
+        runGuarded(window, [&] { (window->*handler)(args...); });
     };
 }
 
