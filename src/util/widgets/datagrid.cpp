@@ -3,6 +3,7 @@
 #include "db/query.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -82,6 +83,15 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, kCell);
     setPalette(pal);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &DataGrid::gridDoubleClicked);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The view itself reports double clicks on cells only.
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT gridDoubleClicked();
 }
 
 void DataGrid::setRowSelect(bool rowSelect) {
