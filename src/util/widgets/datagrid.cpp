@@ -128,7 +128,7 @@ void DataGrid::setColumns(const QList<db::GridColumn>& columns) {
 void DataGrid::applyColumnWidths() {
     if (!m_model || !m_query)
         return;
-    // Widths as the classic grids give them: the field's display width in digit widths.
+    // A column is as wide as its field's display width in digits, or its title.
     const QFontMetrics fm(font());
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < m_model->columnCount(); ++c) {
