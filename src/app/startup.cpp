@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
+#include "app/appsetup.h"
 #include "app/tfvaha.h"
 #include "app/tpracuji.h"
 #include "db/appcontext.h"
 #include "lookup/tfnabadre.h"
 #include "report/pdfcommand.h"
 #include "tickets/tfvstup.h"
+#include "util/log.h"
 #include "util/widgets/guarded.h"
 
 #include <QFont>
@@ -24,8 +26,6 @@ void installFontSubstitutes() {
 int runVahaPLX(int argc, char** argv) {
     report::choosePdfCommandPlatform(argc, argv); // --pdf needs no display
     ui::GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vahaPLX"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Váha PLX"));
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
@@ -33,6 +33,9 @@ int runVahaPLX(int argc, char** argv) {
     context.arguments = QApplication::arguments().mid(1);
     if (context.arguments.value(0) == QStringLiteral("--pdf"))
         return report::runPdfCommand(context.arguments);
+    log::installFileLog(log::defaultLogPath());
+    log::programStarted();
+    setUpApplication();
 
     TFvaha Fvaha(context);
     tickets::TFvstup Fvstup(context, &Fvaha);

@@ -94,7 +94,7 @@ TFvaha::TFvaha(AppContext& context, QWidget* parent)
     connect(m_ui->Button1, &QPushButton::clicked, this, ui::guarded(this, &TFvaha::Button1Click));
     connect(m_ui->Button3, &QPushButton::clicked, this, ui::guarded(this, &TFvaha::Button3Click));
     connect(m_ui->Button4, &QPushButton::clicked, this, ui::guarded(this, &TFvaha::Button4Click));
-    connect(m_ui->suiDBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(m_ui->suiDBGrid1, &ui::DataGrid::gridDoubleClicked, this,
             ui::guarded(this, &TFvaha::suiDBGrid1DblClick));
     connect(m_ui->Kontrolanovverze1, &QAction::triggered, this,
             ui::guarded(this, &TFvaha::Kontrolanovverze1Click));
@@ -135,7 +135,7 @@ void TFvaha::FormShow() {
     ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
     // 3. Connect; a failed connect is silent here, the first list query reports it.
     db::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                        QStringLiteral("Váha PLX"));
+                        QStringLiteral("Váha PLX"), m_sharedConfigPath);
     // The workstation number is claimed for this program at once: a second program with the
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())

@@ -1,6 +1,7 @@
 #include "db/consql.h"
 
 #include "db/connection.h"
+#include "util/cp1250.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
 #include "util/fileutil.h"
@@ -44,6 +45,38 @@ QString startLogStatement(Connection& c, const QString& modul, const QString& pc
         .join(u'\n');
 }
 
+namespace {
+
+// The port of a log-on key; a text that is no whole number names the file, key and value.
+int portNumber(const QString& text, QStringView key, const QString& settingsFile) {
+    try {
+        return strToInt(text);
+    } catch (const Error&) {
+        throw Error(
+            settingErrorText(settingsFile, key, text,
+                             QStringLiteral("není celé číslo (port databázového serveru)")));
+    }
+}
+
+// The server would get '?' for what Windows-1250 cannot hold, and refuse the log-on with a
+// puzzling message; this one says what to fix.
+void checkLogonText(const QString& value, QStringView key, const QString& configPath, bool secret) {
+    const qsizetype bad = cp1250::firstUnencodable(value);
+    if (bad < 0)
+        return;
+    const QString character = value.mid(bad, value.at(bad).isHighSurrogate() ? 2 : 1);
+    const QString which =
+        secret ? QStringLiteral("znak") : QStringLiteral("znak „%1“").arg(character);
+    throw Error(settingErrorText(configPath, key, value,
+                                 QStringLiteral("obsahuje %1, který kódová stránka Windows-1250 "
+                                                "nezná; server by místo něj dostal „?“ a "
+                                                "přihlášení by selhalo")
+                                     .arg(which),
+                                 !secret));
+}
+
+} // namespace
+
 LogonSettings applyLogonSettings(Connection& connection, const QString& configPath,
                                  const QString& workstation) {
     LogonSettings current;
@@ -56,13 +89,18 @@ LogonSettings applyLogonSettings(Connection& connection, const QString& configPa
     connection.setUser(s.user);
     connection.setPassword(s.password);
     connection.setDatabase(s.database);
+    checkLogonText(s.host, u"IP", configPath, false);
+    checkLogonText(s.user, u"User", configPath, false);
+    checkLogonText(s.password, u"Password", configPath, true);
+    checkLogonText(s.database, u"Database", configPath, false);
     return s;
 }
 
 bool connectDatabase(Connection& connection, const QString& sqlPort, const QString& openPort,
-                     const QString& pc, const QString& stredisko, const QString& modul) {
+                     const QString& pc, const QString& stredisko, const QString& modul,
+                     const QString& settingsFile) {
     if (!openPort.isEmpty()) {
-        connection.setPort(strToInt(openPort));
+        connection.setPort(portNumber(openPort, u"OPENport", settingsFile));
         try {
             connection.connect();
         } catch (const Error&) {
@@ -71,27 +109,30 @@ bool connectDatabase(Connection& connection, const QString& sqlPort, const QStri
         if (connection.isConnected()) {
             try {
                 // The port matters only for a later reconnect; the session stays as it is.
-                connection.setPort(strToInt(sqlPort));
+                connection.setPort(portNumber(sqlPort, u"SQLport", settingsFile));
                 return false;
             } catch (const Error&) {
                 // Swallowed like a failed connect; the conversion below raises it again.
             }
         }
     }
-    connection.setPort(strToInt(sqlPort));
+    connection.setPort(portNumber(sqlPort, u"SQLport", settingsFile));
     try {
         connection.connect();
     } catch (const Error&) {
         return false;
     }
 
+    // Names from outside the program are stored as near as the session's code page allows:
+    // an unusual user or computer name never stops the start.
     const QString address = sysinfo::addressText(sysinfo::localAddress());
-    const QString user = sysinfo::userName();
-    const QString computer = sysinfo::computerName();
+    const QString user = cp1250::approximate(sysinfo::userName());
+    const QString computer = cp1250::approximate(sysinfo::computerName());
     const QString fileMoment = formatMoment(FindFileDate(programFilePath()));
     const QString version = sysinfo::programVersionText();
-    connection.execute(startLogStatement(connection, modul, pc, stredisko, formatMoment(nowValue()),
-                                         address, user, computer, fileMoment, version));
+    connection.execute(startLogStatement(connection, modul, cp1250::approximate(pc), stredisko,
+                                         formatMoment(nowValue()), address, user, computer,
+                                         fileMoment, version));
     return true;
 }
 

@@ -13,14 +13,18 @@ class Connection;
 // and writes one start-up log row into historiem. True only in that last case. Every connect,
 // through either port, prepares the session (Connection::sessionStatements()).
 //
-// A port text that is not a whole number raises the conversion error; a connect that fails
-// returns false without a message; a failing session statement or log insert raises.
+// A port text that is not a whole number raises an error naming the key (SQLport, OPENport),
+// the value and `settingsFile`, the file the texts came from; a connect that fails returns
+// false without a message; a failing session statement or log insert raises. The user and
+// computer names and pc go into the log row as near as Windows-1250 allows.
 bool connectDatabase(Connection& connection, const QString& sqlPort, const QString& openPort,
-                     const QString& pc, const QString& stredisko, const QString& modul);
+                     const QString& pc, const QString& stredisko, const QString& modul,
+                     const QString& settingsFile = QString());
 
 // Reads the log-on settings of the shared configuration file, with the connection's host, user
 // and password and the given workstation number as the defaults, and puts host, user, password
-// and database into the connection.
+// and database into the connection. Then raises an error naming the key when one of these four
+// holds a character that Windows-1250 cannot hold: the server would get '?' in its place.
 LogonSettings applyLogonSettings(Connection& connection, const QString& configPath,
                                  const QString& workstation);
 
@@ -30,8 +34,8 @@ QString startLogStatement(Connection& connection, const QString& modul, const QS
                           const QString& user, const QString& computer, const QString& fileMoment,
                           const QString& version);
 
-// Delphi's StrToInt: decimal (or $hex) with optional sign and surrounding blanks; throws
-// "'text' is not a valid integer value".
+// A whole number as the configuration files write it: decimal (or hexadecimal after '$'), an
+// optional sign, blanks around it; throws "'text' is not a valid integer value".
 int strToInt(const QString& text);
 
 } // namespace vaha::db

@@ -41,7 +41,7 @@ TFnabadre::TFnabadre(QWidget* parent)
             ui::guarded(this, &TFnabadre::suitempButton1Click));
     connect(m_ui->Button2, &QPushButton::clicked, this,
             ui::guarded(this, &TFnabadre::suitempButton2Click));
-    connect(m_ui->DBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(m_ui->DBGrid1, &ui::DataGrid::gridDoubleClicked, this,
             ui::guarded(this, &TFnabadre::suitempButton1Click));
     connect(m_ui->DBGrid1, &ui::DataGrid::titleClicked, this, [this](int column) {
         ui::runGuarded(this, [this, column] { suitempDBGrid1TitleClick(column); });

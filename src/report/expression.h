@@ -60,7 +60,7 @@ QString expandText(const QString& text, const EvalContext& context, const QStrin
 // workstation); dates in `dateFormat`, or the regional date (and time) when it is empty.
 QString formatValue(const Value& value, const QString& dateFormat);
 
-// A date and time in a format of the classic office kind: d dd m mm mmmm yy yyyy h hh n nn s ss
+// A date and time in the templates' format letters: d dd m mm mmmm yy yyyy h hh n nn s ss
 // (m is the month, n the minute); text in double or single quotes and other characters are
 // copied as they are.
 QString formatDateTime(const QString& format, DateTimeValue value);

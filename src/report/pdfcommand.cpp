@@ -4,6 +4,7 @@
 #include "db/consql.h"
 #include "db/query.h"
 #include "report/deliverynote.h"
+#include "report/exampleissuer.h"
 #include "report/reportdocument.h"
 #include "util/configuration.h"
 #include "util/error.h"
@@ -20,10 +21,10 @@ void printError(const QString& text) {
 
 // Connects as the main window does: the same configuration file and connect routine.
 void connect(db::Connection& connection) {
-    const LogonSettings s =
-        db::applyLogonSettings(connection, QString::fromUtf16(kSharedConfigFile), QString());
+    const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
+    const LogonSettings s = db::applyLogonSettings(connection, settingsFile, QString());
     db::connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                        QStringLiteral("Váha PLX"));
+                        QStringLiteral("Váha PLX"), settingsFile);
     // The routine fails silently; connecting again raises the server's reason.
     if (!connection.isConnected())
         connection.connect();
@@ -65,6 +66,8 @@ int runPdfCommand(const QStringList& arguments) {
         const QString templatePath = deliveryNoteTemplatePath();
         if (!report.loadFromFile(templatePath))
             throw Error(QStringLiteral("Šablona dodacího listu %1 chybí.").arg(templatePath));
+        if (holdsExampleIssuer(report.reportTemplate()))
+            printError(QStringLiteral("varování: ") + exampleIssuerWarning());
         const QStringList errors = report.prepare();
         if (!errors.isEmpty())
             throw Error(errors.join(u'\n'));

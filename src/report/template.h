@@ -53,7 +53,7 @@ struct Band {
     bool operator==(const Band&) const = default;
 };
 
-// Windows paper numbers, as report templates and printers have always named them.
+// Paper numbers as the templates store them (9 = A4); 256 is a paper of the page's own size.
 namespace paper {
 inline constexpr int Custom = 256;
 inline constexpr int Letter = 1;

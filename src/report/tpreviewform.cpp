@@ -1,5 +1,6 @@
 #include "report/tpreviewform.h"
 
+#include "report/exampleissuer.h"
 #include "report/modal.h"
 #include "report/printing.h"
 #include "report/render.h"
@@ -100,6 +101,14 @@ TPreviewForm::TPreviewForm(const ReportDocument& document, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildToolBar();
+    if (holdsExampleIssuer(document.reportTemplate())) {
+        auto* warning = new QLabel(exampleIssuerWarning(), this);
+        warning->setObjectName(QStringLiteral("ExampleIssuerWarning"));
+        warning->setWordWrap(true);
+        warning->setStyleSheet(QStringLiteral(
+            "QLabel { background: #fff2a0; color: #a00000; font-weight: bold; padding: 6px; }"));
+        layout->addWidget(warning);
+    }
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PreviewScroll"));
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

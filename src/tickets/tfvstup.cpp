@@ -108,10 +108,12 @@ void TFvstup::connectHandlers() {
 }
 
 void TFvstup::FormCreate(const QString& programDirectory) {
-    ui::runGuarded(this, [&] {
-        m_logic->create(programDirectory + QString::fromUtf16(kProgramConfigFile),
-                        QString::fromUtf16(kWarehousesFile));
-    });
+    const QString programConfig = programDirectory + QString::fromUtf16(kProgramConfigFile);
+    // A scale directory that does not exist is named now, not after a ten-second wait; the
+    // weighing buttons still follow the key alone.
+    ui::runGuarded(this, [&] { checkScaleDirectory(programConfig); });
+    ui::runGuarded(this,
+                   [&] { m_logic->create(programConfig, QString::fromUtf16(kWarehousesFile)); });
     const bool scale = m_logic->scaleEnabled();
     m_ui->Button5->setEnabled(scale);
     m_ui->Button6->setEnabled(scale);

@@ -6,6 +6,8 @@
 #include "util/textutil.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace vaha {
 
@@ -29,6 +31,32 @@ QString readScaleDirectory(const QString& programConfigPath) {
 
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl) {
     return IniFile(programConfigPath).readString(u"UPDATE", u"BaseURL", defaultUrl);
+}
+
+QString settingErrorText(const QString& file, QStringView key, const QString& value,
+                         const QString& problem, bool showValue) {
+    QString text;
+    if (!file.isEmpty()) {
+        const QString full = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        text = QStringLiteral("Soubor %1, klíč %2: ").arg(QDir::toNativeSeparators(full), key);
+    } else {
+        text = QStringLiteral("Klíč %1: ").arg(key);
+    }
+    text += showValue ? QStringLiteral("hodnota „%1“ ").arg(value) : QStringLiteral("hodnota ");
+    text += problem + u'.';
+    if (showValue && (value.contains(u';') || value.contains(u'#')))
+        text += QStringLiteral(" Text za hodnotou k ní patří: poznámku napište na samostatný "
+                               "řádek začínající středníkem.");
+    return text;
+}
+
+void checkScaleDirectory(const QString& programConfigPath) {
+    const QString directory = readScaleDirectory(programConfigPath);
+    if (directory.isEmpty() || QFileInfo(directory).isDir())
+        return;
+    throw Error(settingErrorText(
+        programConfigPath, u"cestaVaha", directory,
+        QStringLiteral("není existující adresář (adresář výměny s vážním programem)")));
 }
 
 Warehouse warehouseFromLine(QStringView line) {
@@ -62,7 +90,7 @@ void validateWorkstationNumber(const QString& workstation) {
                         "configuration",
                         "Číslo pracoviště (CisloPC) „%1“ v souboru ..%2trivon05.ini smí obsahovat "
                         "jen písmena bez diakritiky, číslice a podtržítko (nejvýše 57 znaků). "
-                        "Opravte je; do té doby nelze otevřít žádný vážní lístek.")
+                        "Opravte ho. Do té doby nelze otevřít žádný vážní lístek.")
                         .arg(workstation, QStringLiteral("/")));
     }
 }

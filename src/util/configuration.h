@@ -31,6 +31,17 @@ QString readScaleDirectory(const QString& programConfigPath);
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);
 
+// A cestaVaha that names no existing directory: throws vaha::Error naming the file, the key
+// and the value. An empty or absent key is no fault (no scale at this workstation).
+void checkScaleDirectory(const QString& programConfigPath);
+
+// The message of a configuration value that cannot be used: "Soubor F, klíč K: hodnota „V“
+// <problem>." with the file's full path, and a hint when the value carries a comment (text
+// after a value belongs to it). Without `showValue` the value is left out (a password); an
+// empty file name too.
+QString settingErrorText(const QString& file, QStringView key, const QString& value,
+                         const QString& problem, bool showValue = true);
+
 struct Warehouse {
     QString shownText; // code + " " + name
     QString code;

@@ -4,12 +4,13 @@
 
 #include <QCoreApplication>
 #include <array>
+#include <utility>
 
 namespace vaha::cp1250 {
 namespace {
 
 // Characters of the bytes 0x80..0xFF. The five bytes that Windows-1250 leaves undefined map
-// to the C1 control of the same value, as Windows' own conversion does.
+// to the C1 control of the same value, so every byte reads back as itself.
 constexpr std::array<char16_t, 128> kHigh = {
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039,
     0x015A, 0x0164, 0x017D, 0x0179, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -104,6 +105,43 @@ QByteArray encode(QStringView text) {
                     .arg(where));
         }
         *dst++ = static_cast<char>(b);
+    }
+    return out;
+}
+
+QString approximate(QStringView text) {
+    // Letters that do not decompose into a letter and accents.
+    static const std::pair<char16_t, const char16_t*> kNear[] = {
+        {u'ø', u"o"}, {u'Ø', u"O"}, {u'æ', u"ae"}, {u'Æ', u"AE"}, {u'œ', u"oe"}, {u'Œ', u"OE"},
+        {u'ð', u"d"}, {u'Ð', u"D"}, {u'þ', u"th"}, {u'Þ', u"Th"}, {u'ı', u"i"},  {u'ħ', u"h"},
+        {u'Ħ', u"H"}, {u'ŧ', u"t"}, {u'Ŧ', u"T"},  {u'ŋ', u"n"},  {u'Ŋ', u"N"},  {u'ĸ', u"k"},
+        {u'ſ', u"s"}, {u'ŀ', u"l"}, {u'Ŀ', u"L"},  {u'ƒ', u"f"},  {u'‐', u"-"},  {u'‑', u"-"},
+        {u'−', u"-"}, {u'′', u"'"}, {u'″', u"\""}};
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() == 0 || byteOf(c.unicode()) != 0) {
+            out += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // one character outside the basic plane: one '?'
+            out += u'?';
+            continue;
+        }
+        QString near;
+        for (const QChar part : QString(c).normalized(QString::NormalizationForm_KD)) {
+            if (part.category() != QChar::Mark_NonSpacing && byteOf(part.unicode()) != 0)
+                near += part;
+        }
+        if (near.isEmpty()) {
+            for (const auto& [from, to] : kNear) {
+                if (c.unicode() == from)
+                    near = QString::fromUtf16(to);
+            }
+        }
+        out += near.isEmpty() ? QStringLiteral("?") : near;
     }
     return out;
 }

@@ -19,6 +19,11 @@ QByteArray encode(QStringView text);
 // Text to bytes, with '?' for characters that cannot be held. Only for diagnostics.
 QByteArray encodeLossy(QStringView text);
 
+// The text as near as Windows-1250 gets, for texts that only describe (the start-up log's user
+// and computer names): a character it cannot hold loses its accents when its letter can be
+// held ("ǎ" -> "a"), takes a near spelling ("ø" -> "o", "æ" -> "ae") or else becomes '?'.
+QString approximate(QStringView text);
+
 // Index of the first character that Windows-1250 cannot hold, or -1.
 qsizetype firstUnencodable(QStringView text);
 

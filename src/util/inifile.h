@@ -8,8 +8,8 @@ namespace vaha {
 // A read-only INI file in Windows-1250. Section and key names match without regard to case,
 // blanks around a value are dropped, and a value in matching double or single quotes loses
 // them. A missing file, section or key gives the default; a key present with an empty value
-// gives the empty text. Lines starting with ';' or '#' are comments; when a section or key
-// appears twice, the first one counts.
+// gives the empty text. Lines starting with ';' or '#' are comments; text after a value, a ';'
+// included, belongs to the value. When a section or key appears twice, the first one counts.
 class IniFile {
 public:
     IniFile() = default;

@@ -4,7 +4,7 @@
 
 namespace vaha {
 
-// Milliseconds since system start, 32 bits, wrapping like the Windows tick counter.
+// Milliseconds since system start in 32 bits: it wraps to 0 after about 49.7 days.
 quint32 tickCount();
 
 // Waits `milliseconds` while window events keep running: a click or key press during the wait

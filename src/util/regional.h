@@ -12,8 +12,8 @@ namespace vaha::regional {
 
 QLocale locale();
 
-// Fifteen significant digits without trailing zeros, like the classic float-to-text of office
-// programs: 30.5 - 10.2 shows as "20,3".
+// Fifteen significant digits without trailing zeros, so that a rounding residue never shows:
+// 30.5 - 10.2 shows as "20,3".
 QString formatFloat(double value);
 QString formatDate(QDate date);
 QString formatDate(DateTimeValue value);

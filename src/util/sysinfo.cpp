@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -30,26 +32,66 @@ QString computerName() {
     return QString::fromLocal8Bit(buf);
 }
 
-quint32 localAddress() {
+namespace {
+
+bool isLoopback(quint32 networkOrderAddress) {
+    return (ntohl(networkOrderAddress) >> 24) == 127;
+}
+
+QList<quint32> hostNameAddresses() {
+    QList<quint32> result;
     char name[255] = {};
     if (::gethostname(name, sizeof name - 1) != 0)
-        return 0xFFFFFFFFu;
+        return result;
     addrinfo hints{};
     hints.ai_family = AF_INET;
-    addrinfo* result = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &result) != 0 || !result)
-        return 0xFFFFFFFFu;
-    quint32 address = 0xFFFFFFFFu;
-    for (const addrinfo* ai = result; ai; ai = ai->ai_next) {
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name, nullptr, &hints, &list) != 0 || !list)
+        return result;
+    for (const addrinfo* ai = list; ai; ai = ai->ai_next) {
         if (ai->ai_family == AF_INET && ai->ai_addr) {
             sockaddr_in in{};
             std::memcpy(&in, ai->ai_addr, sizeof in);
-            address = in.sin_addr.s_addr;
-            break;
+            if (!result.contains(in.sin_addr.s_addr))
+                result.append(in.sin_addr.s_addr);
         }
     }
-    ::freeaddrinfo(result);
-    return address;
+    ::freeaddrinfo(list);
+    return result;
+}
+
+QList<quint32> interfaceAddresses() {
+    QList<quint32> result;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return result;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
+            (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        sockaddr_in in{};
+        std::memcpy(&in, i->ifa_addr, sizeof in);
+        result.append(in.sin_addr.s_addr);
+    }
+    ::freeifaddrs(list);
+    return result;
+}
+
+} // namespace
+
+quint32 chooseLocalAddress(const QList<quint32>& hostNameAddresses,
+                           const QList<quint32>& interfaceAddresses) {
+    for (const QList<quint32>* list : {&hostNameAddresses, &interfaceAddresses}) {
+        for (const quint32 address : *list) {
+            if (!isLoopback(address))
+                return address;
+        }
+    }
+    return hostNameAddresses.isEmpty() ? 0xFFFFFFFFu : hostNameAddresses.first();
+}
+
+quint32 localAddress() {
+    return chooseLocalAddress(hostNameAddresses(), interfaceAddresses());
 }
 
 QString addressText(quint32 networkOrderAddress) {

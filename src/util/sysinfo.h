@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,9 +13,16 @@ QString userName();
 // The computer's network name; "(Unknown)" when the system cannot tell.
 QString computerName();
 
-// First IPv4 address of the own host name in network order; all bits set when it does not
-// resolve.
+// The workstation's IPv4 address in network order: the first address of its own host name
+// that is not a loopback address (127.x.x.x; Debian maps the host name to 127.0.1.1), else the
+// first address of a network interface that is up and not a loopback, else the host name's
+// first address; all bits set when there is none.
 quint32 localAddress();
+
+// The choice of localAddress() among the host name's and the interfaces' addresses, each in
+// network order and in the system's order.
+quint32 chooseLocalAddress(const QList<quint32>& hostNameAddresses,
+                           const QList<quint32>& interfaceAddresses);
 
 // The address as four decimal numbers, most significant first: 255.255.255.255 on failure.
 QString addressText(quint32 networkOrderAddress);

@@ -145,29 +145,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sqlPort");
         QTest::addColumn<QString>("openPort");
         QTest::addColumn<bool>("connectedAfter");
-        QTest::newRow("empty SQL port") << QString() << QString() << false;
-        QTest::newRow("letters in SQL port") << QStringLiteral("33o6") << QString() << false;
+        QTest::addColumn<QString>("named"); // key and value as the message names them
+        QTest::newRow("empty SQL port") << QString() << QString() << false << "SQLport: hodnota „“";
+        QTest::newRow("letters in SQL port")
+            << QStringLiteral("33o6") << QString() << false << "SQLport: hodnota „33o6“";
         QTest::newRow("letters in OPEN port")
-            << QString::number(TestDatabase::port()) << QStringLiteral("x") << false;
+            << QString::number(TestDatabase::port()) << QStringLiteral("x") << false
+            << "OPENport: hodnota „x“";
         // Connected through the OPEN port, the bad SQL port still raises; the session stays open.
         QTest::newRow("open port answers, SQL port bad")
-            << QStringLiteral("abc") << QString::number(TestDatabase::port()) << true;
+            << QStringLiteral("abc") << QString::number(TestDatabase::port()) << true
+            << "SQLport: hodnota „abc“";
     }
     void portTextsThatAreNoNumbers() {
         QFETCH(QString, sqlPort);
         QFETCH(QString, openPort);
         QFETCH(bool, connectedAfter);
+        QFETCH(QString, named);
         auto c = m_db->connect();
         try {
             db::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
-                                QStringLiteral("Váha PLX"));
+                                QStringLiteral("Váha PLX"),
+                                QStringLiteral("/srv/kancl/trivon05.ini"));
             QFAIL("no conversion error");
         } catch (const Error& e) {
-            QVERIFY2(e.message().endsWith(QStringLiteral("is not a valid integer value")),
-                     qPrintable(e.message()));
+            QCOMPARE(e.message(),
+                     QStringLiteral("Soubor /srv/kancl/trivon05.ini, klíč ") + named +
+                         QStringLiteral(" není celé číslo (port databázového serveru)."));
         }
         QCOMPARE(c->isConnected(), connectedAfter);
         QCOMPARE(logRows(), 0);
+    }
+
+    // The log row takes what Windows-1250 can hold of texts from outside; the start goes on.
+    void textsOutsideWindows1250AreStoredApproximately() {
+        Run run = connect(QString::number(TestDatabase::port()), QString(), QStringLiteral("Ж3"));
+        QVERIFY(run.result);
+        QCOMPARE(m_db->scalar(QStringLiteral("select pc from historiem")), QStringLiteral("?3"));
+    }
+
+    // The address of the workstation's network, not the host name's loopback alias.
+    void addressIsNotLoopbackWhenTheWorkstationHasANetwork() {
+        Run run = connect(QString::number(TestDatabase::port()), QString(), QString());
+        QVERIFY(run.result);
+        const QString address = m_db->scalar(QStringLiteral("select ipadr from historiem"));
+        QProcess ip;
+        ip.start(QStringLiteral("hostname"), {QStringLiteral("-I")}); // the non-loopback ones
+        QVERIFY(ip.waitForFinished(10000));
+        const QStringList network =
+            QString::fromLatin1(ip.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+        QStringList ipv4;
+        for (const QString& a : network) {
+            if (!a.contains(u':'))
+                ipv4 << a.trimmed();
+        }
+        if (ipv4.isEmpty())
+            QVERIFY(address.startsWith(QStringLiteral("127.")));
+        else
+            QVERIFY2(ipv4.contains(address), qPrintable(address + u' ' + ipv4.join(u',')));
     }
 
     void serverNotReachableIsSilent() {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -197,10 +198,24 @@ private Q_SLOTS:
     void badStartSettingsAreReportedAndTheWindowStillOpens_data() {
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QString>("message");
+        // The message names the file by its full path, the key and the value.
         QTest::newRow("empty SQL port")
-            << QByteArray("SQLport=\r\n") << "'' is not a valid integer value";
+            << QByteArray("SQLport=\r\n")
+            << "/trivon05.ini, klíč SQLport: hodnota „“ není celé číslo (port databázového "
+               "serveru).";
         QTest::newRow("letters in SQL port")
-            << QByteArray("SQLport=abc\r\n") << "'abc' is not a valid integer value";
+            << QByteArray("SQLport=abc\r\n")
+            << "/trivon05.ini, klíč SQLport: hodnota „abc“ není celé číslo (port databázového "
+               "serveru).";
+        QTest::newRow("comment after the port")
+            << QByteArray("SQLport=3306 ; default\r\n")
+            << "/trivon05.ini, klíč SQLport: hodnota „3306 ; default“ není celé číslo (port "
+               "databázového serveru). Text za hodnotou k ní patří: poznámku napište na "
+               "samostatný řádek začínající středníkem.";
+        QTest::newRow("letters in OPEN port")
+            << QByteArray("OPENport=x\r\n")
+            << "/trivon05.ini, klíč OPENport: hodnota „x“ není celé číslo (port databázového "
+               "serveru).";
     }
     void badStartSettingsAreReportedAndTheWindowStillOpens() {
         QFETCH(QByteArray, extra);
@@ -210,7 +225,9 @@ private Q_SLOTS:
         auto s = start(ini);
         QVERIFY(s->window->isVisible());
         QCOMPARE(s->boxes.boxes().size(), 1);
-        QCOMPARE(s->boxes.boxes()[0].text, message);
+        const QString text = s->boxes.boxes()[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Soubor /")) && text.endsWith(message),
+                 qPrintable(text));
         QVERIFY(!s->window->list().ZQuery1.isOpen());
         QCOMPARE(s->window->list().orderClause, QString());
         QCOMPARE(child<ui::DateEdit>(s->window.get(), "DateEdit1")->text(), QString());
@@ -228,10 +245,97 @@ private Q_SLOTS:
         QCOMPARE(s->boxes.boxes().size(), 1);
         QVERIFY2(s->boxes.boxes()[0].text.contains(QStringLiteral("CisloPC")),
                  qPrintable(s->boxes.boxes()[0].text));
+        QVERIFY2(s->boxes.boxes()[0].text.contains(QStringLiteral("Opravte ho.")),
+                 qPrintable(s->boxes.boxes()[0].text));
         // The list still works and the start is logged with the number as typed.
         QVERIFY(s->window->list().ZQuery1.isOpen());
         QCOMPARE(m_db->scalar(QStringLiteral("select pc from historiem order by id desc limit 1")),
                  number);
+    }
+
+    // Only a file saved as UTF-8 can hold such a name or password. The server would get '?'
+    // for each such character and refuse the log-on; the user is told which key to fix.
+    void logonTextsWindows1250CannotHoldAreNamed_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("user") << QByteArray("User=Иван")
+                              << "klíč User: hodnota „Иван“ obsahuje znak „И“";
+        QTest::newRow("password") << QByteArray("Password=пароль")
+                                  << "klíč Password: hodnota obsahuje znak, který";
+    }
+    void logonTextsWindows1250CannotHoldAreNamed() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        auto s = start("\xEF\xBB\xBF[LogON]\r\n" + line + "\r\n" + logon(*m_db).mid(9));
+        QVERIFY(s->window->isVisible());
+        QCOMPARE(s->boxes.boxes().size(), 1);
+        const QString text = s->boxes.boxes()[0].text;
+        QVERIFY2(text.contains(message), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("пароль")), qPrintable(text));
+        QVERIFY(!s->context.connection.isConnected()); // no log-on tried with '?'
+    }
+
+    // A double click anywhere among the list's rows does what "Oprava" does: a real mouse
+    // event on the grid. `where`: a row, the row indicator, below the last row, on an empty
+    // list, or on a closed list.
+    void doubleClickAnywhereInTheListEdits_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on the second row") << "row";
+        QTest::newRow("on the row indicator") << "indicator";
+        QTest::newRow("below the last row") << "below";
+        QTest::newRow("empty list: a new ticket") << "empty";
+        QTest::newRow("closed list: the missing field") << "closed";
+    }
+    void doubleClickAnywhereInTheListEdits() {
+        QFETCH(QString, where);
+        auto s = start(logon(*m_db));
+        tickets::TFvstup form(s->context, s->window.get());
+        s->window->setEntryForm(&form);
+        auto* grid = child<QTableView>(s->window.get(), "suiDBGrid1");
+        child<QCheckBox>(s->window.get(), "CheckBox1")->click(); // every ticket of today
+        QVERIFY(grid->model()->rowCount() >= 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(1, 2)).center());
+        const int second = int(s->window->list().ZQuery1.asInt(u"id"));
+        QVERIFY(second > 0);
+        if (where == u"empty")
+            child<ui::DateEdit>(s->window.get(), "DateEdit1")->setText(QStringLiteral("1.1.1990"));
+        if (where == u"closed")
+            s->window->list().ZQuery1.close();
+        s->boxes.clear(); // the form's own start-up reports (no sklady.txt here) are not ours
+
+        int shownTag = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (form.isVisible())
+                shownTag = form.Tag;
+            form.reject();
+        });
+        const int lastBottom =
+            grid->visualRect(grid->model()->index(qMax(0, grid->model()->rowCount() - 1), 0))
+                .bottom();
+        if (where == u"row") {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(1, 2)).center());
+        } else if (where == u"indicator") {
+            QHeaderView* indicator = grid->verticalHeader();
+            QTest::mouseDClick(
+                indicator->viewport(), Qt::LeftButton, {},
+                QPoint(indicator->width() / 2,
+                       indicator->sectionViewportPosition(1) + indicator->sectionSize(1) / 2));
+        } else {
+            QVERIFY(lastBottom + 30 < grid->viewport()->height());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(60, lastBottom + 20));
+        }
+        QCoreApplication::processEvents();
+
+        if (where == u"closed") {
+            QCOMPARE(shownTag, -1);
+            QCOMPARE(s->boxes.boxes().size(), 1);
+            QCOMPARE(s->boxes.boxes()[0].text, QStringLiteral("Field 'id' not found"));
+            return;
+        }
+        QVERIFY2(s->boxes.boxes().isEmpty(), qPrintable(s->boxes.boxes().value(0).text));
+        QCOMPARE(shownTag, where == u"empty" ? 0 : second);
     }
 
     void noConfigurationFileMeansDefaults() {

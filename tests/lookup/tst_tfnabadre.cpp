@@ -121,6 +121,8 @@ private Q_SLOTS:
         QTest::newRow("Enter on the Zpět button") << "enter Button2";
         QTest::newRow("Převzít") << "click Button1";
         QTest::newRow("double click") << "double click";
+        QTest::newRow("double click below the last row") << "double click below";
+        QTest::newRow("double click on the row indicator") << "double click indicator";
     }
     void accepting() {
         QFETCH(QString, how);
@@ -136,10 +138,21 @@ private Q_SLOTS:
             } else if (how == "click Button1") {
                 QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Button1")),
                                   Qt::LeftButton);
-            } else {
+            } else if (how == "double click") {
                 const QRect cell = grid(book)->visualRect(grid(book)->model()->index(1, 1));
                 QTest::mouseClick(grid(book)->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(grid(book)->viewport(), Qt::LeftButton, {}, cell.center());
+            } else if (how == "double click below") {
+                const int rows = grid(book)->model()->rowCount();
+                const int below =
+                    grid(book)->visualRect(grid(book)->model()->index(rows - 1, 0)).bottom() + 20;
+                QVERIFY(below < grid(book)->viewport()->height());
+                QTest::mouseDClick(grid(book)->viewport(), Qt::LeftButton, {}, QPoint(40, below));
+            } else {
+                QHeaderView* indicator = grid(book)->verticalHeader();
+                QTest::mouseDClick(
+                    indicator->viewport(), Qt::LeftButton, {},
+                    QPoint(indicator->width() / 2, indicator->sectionViewportPosition(1) + 4));
             }
         });
         QCOMPARE(book.Tag, 1);

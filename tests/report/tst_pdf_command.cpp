@@ -1,6 +1,7 @@
 // `vahaPLX --pdf ID FILE`: the archive copy of a ticket's note, written by the program itself
 // with the office's configuration files and no display; failures exit non-zero with a reason.
 #include "pdftext.h"
+#include "report/exampleissuer.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 
@@ -16,6 +17,31 @@ using vaha::test::TestDatabase;
 class TestPdfCommand : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDatabase> m_db;
+
+    // Runs the program of `programDir` in place/work with `arguments` and no display; the exit
+    // code and standard error.
+    std::pair<int, QString> run(const QString& programDir, const QTemporaryDir& place,
+                                const QStringList& arguments) {
+        QProcess program;
+        program.setWorkingDirectory(place.filePath(QStringLiteral("work")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display and no platform chosen
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(env);
+        program.start(programDir + QStringLiteral("/vahaPLX"), arguments);
+        if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+            return {-1, QStringLiteral("the program did not end by itself")};
+        return {program.exitCode(), QString::fromUtf8(program.readAllStandardError())};
+    }
+
+    void writeLogon(const QTemporaryDir& place) {
+        QDir(place.path()).mkpath(QStringLiteral("work"));
+        test::writeFile(
+            place.filePath(QStringLiteral("trivon05.ini")),
+            "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + m_db->name().toLatin1() +
+                "\r\nSQLport=" + QByteArray::number(TestDatabase::port()) + "\r\n");
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -55,24 +81,17 @@ private Q_SLOTS:
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("archiv")));
         test::writeFile(pdf, "older copy"); // replaced without asking
 
-        QProcess program;
-        program.setWorkingDirectory(place.filePath(QStringLiteral("work")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display and no platform chosen
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
         QStringList arguments{QStringLiteral("--pdf"), id};
         if (fileArgument)
             arguments << pdf;
-        program.start(qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"),
-                      arguments);
-        QVERIFY(program.waitForFinished(60000));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        const auto [code, errors] = run(qEnvironmentVariable("VAHA_BINARY_DIR"), place, arguments);
+        QVERIFY2(code == exitCode, qPrintable(errors));
         if (exitCode == 0) {
-            QVERIFY2(!errors.contains(QStringLiteral("vahaPLX --pdf")), qPrintable(errors));
+            // The supplied template still names the example issuer: that warning, nothing else.
+            QVERIFY2(errors.count(QStringLiteral("vahaPLX --pdf")) == 1 &&
+                         errors.contains(QStringLiteral("vahaPLX --pdf: varování: ") +
+                                         report::exampleIssuerWarning()),
+                     qPrintable(errors));
             const auto words = test::pdfWords(pdf);
             QVERIFY(!test::findText(words, QStringLiteral("20,3 t")).isEmpty());
             QVERIFY(!test::findText(words, QStringLiteral("Zemědělská společnost Čejč a.s."))
@@ -81,6 +100,28 @@ private Q_SLOTS:
             QVERIFY2(errors.contains(message), qPrintable(errors));
             QCOMPARE(test::readFile(pdf), QByteArray("older copy")); // nothing half-written
         }
+    }
+
+    // A site that wrote its own company into the template gets no warning.
+    void exampleIssuerWarnsUntilTheSiteWritesItsOwn() {
+        QTemporaryDir place;
+        writeLogon(place);
+        const QString program = place.filePath(QStringLiteral("program"));
+        QVERIFY(QDir(place.path()).mkpath(QStringLiteral("program/fr3")));
+        QVERIFY(QFile::copy(qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"),
+                            program + QStringLiteral("/vahaPLX")));
+        QByteArray layout =
+            test::readFile(TestDatabase::sourceDir() + QStringLiteral("/fr3/vaha1.fr3"));
+        QVERIFY(layout.contains("Vzorová firma"));
+        layout.replace("Vzorová firma a.s.", "Agro Kyjov a.s.");
+        layout.replace("Vzorová certifikace", "Certifikace CZ");
+        test::writeFile(program + QStringLiteral("/fr3/vaha1.fr3"), layout);
+
+        const QString pdf = place.filePath(QStringLiteral("note.pdf"));
+        const auto [code, errors] = run(program, place, {QStringLiteral("--pdf"), "61", pdf});
+        QVERIFY2(code == 0, qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("vahaPLX --pdf")), qPrintable(errors));
+        QVERIFY(!test::findText(test::pdfWords(pdf), QStringLiteral("Agro Kyjov a.s.")).isEmpty());
     }
 };
 

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not XML") << QByteArray("DODACÍ LIST") << QStringLiteral("řádek 1");
-        QTest::newRow("other root") << QByteArray("<fastreport/>") << QStringLiteral("<report>");
+        QTest::newRow("other root") << QByteArray("<note/>") << QStringLiteral("<report>");
         QTest::newRow("bad number")
             << QByteArray("<report>\n<page width=\"2l0\"/></report>") << QStringLiteral("řádek 2");
         QTest::newRow("bad alignment")

@@ -4,6 +4,7 @@
 #include "db/appcontext.h"
 #include "report/deliverynote.h"
 #include "report/designcanvas.h"
+#include "report/exampleissuer.h"
 #include "report/modal.h"
 #include "report/report.h"
 #include "report/tdesignerform.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -313,6 +315,37 @@ private Q_SLOTS:
         });
         QCOMPARE(quantity.rect, QRectF(10 + 114, 10 + 133.25, 26, 5));
         QCOMPARE(quantity.text, QStringLiteral("20,3 tun"));
+    }
+
+    // The supplied template's example issuer is named above the note until the site writes
+    // in its own company; the note itself stays as the template prints it.
+    void previewNamesTheExampleIssuer_data() {
+        QTest::addColumn<bool>("ownCompany");
+        QTest::newRow("supplied template") << false;
+        QTest::newRow("the site's own company") << true;
+    }
+    void previewNamesTheExampleIssuer() {
+        QFETCH(bool, ownCompany);
+        if (ownCompany) {
+            QByteArray layout = test::readFile(templatePath());
+            layout.replace("Vzorová firma a.s.", "Agro Kyjov a.s.");
+            test::writeFile(templatePath(), layout);
+        }
+        auto m = mainWindow();
+        bool shown = false;
+        QString text;
+        QString issuer;
+        preview(*m, [&](QDialog& dialog) {
+            if (auto* warning = dialog.findChild<QLabel*>(QStringLiteral("ExampleIssuerWarning"))) {
+                shown = !warning->isHidden();
+                text = warning->text();
+            }
+            issuer = textNamed(static_cast<TPreviewForm&>(dialog).shownPage(), "Memo3")->text;
+        });
+        QCOMPARE(shown, !ownCompany);
+        if (!ownCompany)
+            QCOMPARE(text, exampleIssuerWarning());
+        QCOMPARE(issuer.contains(QStringLiteral("Vzorová firma a.s.")), !ownCompany);
     }
 
     // The preview's own commands: zoom, export to PDF replacing a file without asking, print

@@ -17,14 +17,15 @@ class TestProgramFiles : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // ini, sklady: the files' bytes, or "<none>" for no file.
+    // ini, sklady: the files' bytes, or "<none>" for no file; "<dir>" in ini stands for the
+    // test's directory, which exists.
     void creation_data() {
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QByteArray>("sklady");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("scale");
         QTest::addColumn<QStringList>("warehouses");
-        const QByteArray ini = "[VAHA]\r\ncestaVaha=/srv/vaha\r\n";
+        const QByteArray ini = "[VAHA]\r\ncestaVaha=<dir>\r\n";
         QTest::newRow("both as they should be")
             << ini << QByteArray("01;Sklad 1\r\n") << "" << true << QStringList{"01 Sklad 1"};
         QTest::newRow("warehouses list missing")
@@ -32,6 +33,14 @@ private Q_SLOTS:
         QTest::newRow("program configuration missing")
             << QByteArray("<none>") << QByteArray("01;Sklad 1\r\n") << "" << false
             << QStringList{"01 Sklad 1"};
+        // Named at once; the buttons still follow the key, and the warehouses are read.
+        QTest::newRow("scale directory missing")
+            << QByteArray("[VAHA]\r\ncestaVaha=<dir>/pc3\r\n") << QByteArray("01;Sklad 1\r\n")
+            << "/vahaPLX.ini, klíč cestaVaha: hodnota „<dir>/pc3“ není existující adresář" << true
+            << QStringList{"01 Sklad 1"};
+        QTest::newRow("comment after the scale directory")
+            << QByteArray("[VAHA]\r\ncestaVaha=<dir>   ; pc3\r\n") << QByteArray("01;Sklad 1\r\n")
+            << "Text za hodnotou k ní patří" << true << QStringList{"01 Sklad 1"};
         QTest::newRow("binary rubbish in both")
             << QByteArray("\x00\xff[VAHA\r\n=\x81", 9) << QByteArray("\x00;\xff\r\n", 5) << ""
             << false << QStringList{QString(QChar(0)) + u' ' + QChar(0x02D9)};
@@ -45,6 +54,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path()); // sklady.txt is read from the current directory
+        ini.replace("<dir>", dir.path().toUtf8());
+        message.replace(QStringLiteral("<dir>"), dir.path());
         if (ini != "<none>")
             test::writeFile(dir.path() + QStringLiteral("/vahaPLX.ini"), ini);
         if (sklady != "<none>")

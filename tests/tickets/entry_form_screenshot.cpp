@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // The picture's path as given, before the working directory moves to the scratch one.
+    const QString out = QFileInfo(args[4]).absoluteFilePath();
     try {
         QTemporaryDir tmp;
         const QString scale = tmp.path() + QStringLiteral("/scale");
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
         t.ZTable1.setString(u"spz", QStringLiteral("3B4 5521"));
         t.ZTable1.setString(u"vlek", QStringLiteral("3BP 1187"));
         t.ZTable1.setString(u"ridic", QStringLiteral("Josef Dvořák"));
-        t.ZTable1.setString(u"mj", QStringLiteral("t"));
+        t.ZTable1.setString(u"mj", QStringLiteral("kg"));
         t.ZTable1.setDisplayText(u"vlhkost", QStringLiteral("13,2"));
         t.ZTable1.setDisplayText(u"objem_hmot", QStringLiteral("78,5"));
         t.ZTable1.setDisplayText(u"necistoty", QStringLiteral("1,1"));
@@ -78,17 +81,18 @@ int main(int argc, char** argv) {
         t.ZTable1.setString(u"sklad", u.RxDBComboBoxSklad->currentText());
         t.ZTable1.setString(u"dodacilist", QStringLiteral("DL 4471"));
         u.CheckBox1->click();
-        // Gross and tare as the scale program answers them.
+        // Gross and tare as the scale program answers them, in grams: a lorry of 38 000 kg,
+        // 14 000 kg empty; the ticket holds kilograms.
         writeLinesCp1250(scale + QStringLiteral("/aktualni.log"),
-                         {QStringLiteral("1;10.03.2025 07:41:12;30500|V1-118")});
+                         {QStringLiteral("1;10.03.2025 07:41:12;38000000|V1-118")});
         u.Button5->click();
         writeLinesCp1250(scale + QStringLiteral("/aktualni.log"),
-                         {QStringLiteral("1;10.03.2025 07:52:40;10200|V1-119")});
+                         {QStringLiteral("1;10.03.2025 07:52:40;14000000|V1-119")});
         u.Button6->click();
         u.EditPOZNAMKA->setFocus();
         PumpingDelay(300);
-        if (!form.grab().save(args[4]))
-            throw Error(QStringLiteral("Cannot save ") + args[4]);
+        if (!form.grab().save(out))
+            throw Error(QStringLiteral("Cannot save ") + out);
         form.reject();
     } catch (const Error& e) {
         std::fprintf(stderr, "entry-form-screenshot: %s\n", e.what());

@@ -1,8 +1,12 @@
+#include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/configuration.h"
 #include "util/error.h"
 #include "util/inifile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +57,16 @@ private Q_SLOTS:
                                       << "žofie";
         QTest::newRow("database default without key") << QByteArray("[LogON]\nIP=x\n") << "Database"
                                                       << "trivon";
+        // Text after a value belongs to it: a comment goes on a line of its own.
+        QTest::newRow("semicolon after the value is part of it")
+            << QByteArray("[LogON]\nSQLport=3306   ; default 3306\n") << "SQLport"
+            << "3306   ; default 3306";
+        QTest::newRow("hash after the value is part of it")
+            << QByteArray("[LogON]\nCisloPC=3 # kancl\n") << "CisloPC"
+            << "3 # kancl";
+        QTest::newRow("empty value with a comment is the comment")
+            << QByteArray("[LogON]\nOPENport=  ; optional\n") << "OPENport"
+            << "; optional";
         QTest::newRow("utf-8 signature tolerated")
             << QByteArray("\xEF\xBB\xBF[LogON]\nCisloPC=7\n") << "CisloPC"
             << "7";
@@ -97,6 +111,79 @@ private Q_SLOTS:
         QCOMPARE(readUpdateBaseUrl(path("none.ini"), QStringLiteral("x")), QStringLiteral("x"));
     }
 
+    // A site copies the README's examples: every value must come out as meant.
+    void readmeExamplesReadAsMeant() {
+        QFile readme(test::TestDatabase::sourceDir() + QStringLiteral("/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(readme.readAll());
+        QStringList blocks;
+        const QRegularExpression ini(QStringLiteral("```ini\n(.*?)```"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = ini.globalMatch(text); it.hasNext();)
+            blocks << it.next().captured(1);
+        QCOMPARE(blocks.size(), 2);
+
+        writeFile(path("readme-trivon05.ini"), blocks[0].toUtf8());
+        const LogonSettings s = readLogonSettings(path("readme-trivon05.ini"), current());
+        for (const QString& value :
+             {s.host, s.user, s.password, s.database, s.sqlPort, s.openPort, s.workstation})
+            QVERIFY2(!value.contains(u';') && !value.contains(u'#'), qPrintable(value));
+        QCOMPARE(s.host, QStringLiteral("192.168.1.10"));
+        QCOMPARE(s.sqlPort, QStringLiteral("3306"));
+        QCOMPARE(s.openPort, QString());
+        QVERIFY(!s.workstation.isEmpty());
+        QVERIFY(isValidWorkstationNumber(s.workstation));
+
+        writeFile(path("readme-vahaPLX.ini"), blocks[1].toUtf8());
+        QCOMPARE(readScaleDirectory(path("readme-vahaPLX.ini")), QStringLiteral("/srv/vaha/pc3"));
+        QCOMPARE(readUpdateBaseUrl(path("readme-vahaPLX.ini"), QString()),
+                 QStringLiteral("http://server/soubory/"));
+    }
+
+    // cestaVaha, as written in vahaPLX.ini ("<tmp>" stands for an existing directory), and the
+    // part of the message expected; empty: no message.
+    void scaleDirectoryCheck_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("existing directory") << "<tmp>"
+                                            << "";
+        QTest::newRow("no key") << "<none>"
+                                << "";
+        QTest::newRow("empty: no scale") << ""
+                                         << "";
+        QTest::newRow("missing directory")
+            << "<tmp>/nowhere"
+            << "klíč cestaVaha: hodnota „<tmp>/nowhere“ není existující adresář";
+        QTest::newRow("a file, not a directory")
+            << "<tmp>/vahaPLX.ini"
+            << "hodnota „<tmp>/vahaPLX.ini“ není existující adresář";
+        QTest::newRow("comment after the directory")
+            << "<tmp>   ; pc3"
+            << "hodnota „<tmp>   ; pc3“ není existující adresář (adresář výměny s vážním "
+               "programem). Text za hodnotou k ní patří";
+    }
+    void scaleDirectoryCheck() {
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        const QString ini = path("vahaPLX.ini");
+        value.replace(QStringLiteral("<tmp>"), m_tmp.path());
+        message.replace(QStringLiteral("<tmp>"), m_tmp.path());
+        writeFile(ini, value == QStringLiteral("<none>")
+                           ? QByteArray("[VAHA]\r\n")
+                           : "[VAHA]\r\ncestaVaha=" + value.toUtf8() + "\r\n");
+        try {
+            checkScaleDirectory(ini);
+            QVERIFY2(message.isEmpty(), "no message");
+        } catch (const Error& e) {
+            QVERIFY2(!message.isEmpty(), qPrintable(e.message()));
+            // The file by its full path, then the key and the value.
+            QVERIFY2(e.message().startsWith(QStringLiteral("Soubor ") +
+                                            QDir::toNativeSeparators(ini) + u','),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+
     void warehouses() {
         writeFile(path("sklady.txt"), "01;Sila Kyjov\r\n02;Sklad \xe8.2;nav\xed"
                                       "c\r\nbez\r\n\r\n01;Sila Kyjov\r\n");
@@ -131,8 +218,15 @@ private Q_SLOTS:
         QFETCH(QString, number);
         QFETCH(bool, valid);
         QCOMPARE(isValidWorkstationNumber(number), valid);
-        if (!valid)
-            QVERIFY_THROWS_EXCEPTION(Error, validateWorkstationNumber(number));
+        if (valid)
+            return;
+        try {
+            validateWorkstationNumber(number);
+            QFAIL("not refused");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("CisloPC")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Opravte ho.")), qPrintable(e.message()));
+        }
     }
 };
 

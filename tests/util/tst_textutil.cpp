@@ -140,6 +140,25 @@ private Q_SLOTS:
         }
     }
 
+    void cp1250ApproximatesDescriptiveTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("held as it is")
+            << QStringLiteral("Jiří Šťastný-Łukasz") << "Jiří Šťastný-Łukasz";
+        QTest::newRow("accents dropped") << QStringLiteral("Ǎmund Ħåkon") << "Amund Hakon";
+        QTest::newRow("near spellings") << QStringLiteral("Bjørn Ærø") << "Bjorn AEro";
+        QTest::newRow("no near letter")
+            << QStringLiteral("Иван-PC") << QString(4, u'?') + QStringLiteral("-PC");
+        QTest::newRow("beyond the basic plane") << QStringLiteral("pc\U0001F69Cx") << "pc?x";
+        QTest::newRow("compatibility forms") << QStringLiteral("ﬁle①") << "file1";
+    }
+    void cp1250ApproximatesDescriptiveTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QCOMPARE(cp1250::approximate(text), stored);
+        QVERIFY(cp1250::canEncode(cp1250::approximate(text)));
+    }
+
     void regionalDatesReadBackWhatTheyShow_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("shown");

@@ -1,9 +1,9 @@
 // vaha-scale-sim: answers the weighing program's scale requests in an exchange directory.
 //
 //   vaha-scale-sim --dir D --weight 30500000 --alibi A17 --delay 1500
-//   vaha-scale-sim --dir D --weights 30500000,10200000 --alibi "W%n"   (gross, then tare, ...)
+//   vaha-scale-sim --dir D --weights 38000000,14000000 --alibi "W%n"   (gross, then tare, ...)
 //   vaha-scale-sim --dir D --demo                                   (demo lorries, endless)
-//   vaha-scale-sim --dir D --weight 5000 --write-now                (an answer for "Netto")
+//   vaha-scale-sim --dir D --weight 24000000 --write-now            (an answer for "Netto")
 //   vaha-scale-sim --dir D --in-place-ms 700 | --again-ms 300 | --delay 11000   (misbehaving)
 #include "scalesimulator.h"
 
@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
         QStringLiteral("G"));
     const QCommandLineOption weights(
         QStringLiteral("weights"),
-        QStringLiteral("Weights answered in turn, separated by ',' or '/', e.g. 30500000,10200000 "
-                       "for gross then tare."),
+        QStringLiteral("Weights answered in turn, separated by ',' or '/', e.g. 38000000,14000000 "
+                       "for gross then tare of a lorry of 38 000 kg, 14 000 kg empty."),
         QStringLiteral("LIST"));
     const QCommandLineOption alibi(
         QStringLiteral("alibi"), QStringLiteral("Alibi text after '|'; %n is the answer's number."),

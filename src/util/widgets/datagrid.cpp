@@ -3,6 +3,7 @@
 #include "db/query.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -82,6 +83,15 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     pal.setColor(QPalette::Base, kCell);
     setPalette(pal);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    connect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            &DataGrid::gridDoubleClicked);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The view itself reports double clicks on cells only.
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT gridDoubleClicked();
 }
 
 void DataGrid::setRowSelect(bool rowSelect) {
@@ -118,7 +128,7 @@ void DataGrid::setColumns(const QList<db::GridColumn>& columns) {
 void DataGrid::applyColumnWidths() {
     if (!m_model || !m_query)
         return;
-    // Widths as the classic grids give them: the field's display width in digit widths.
+    // A column is as wide as its field's display width in digits, or its title.
     const QFontMetrics fm(font());
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < m_model->columnCount(); ++c) {

@@ -30,6 +30,12 @@ public:
 
 Q_SIGNALS:
     void titleClicked(int column);
+    // A double click with the left button anywhere among the rows: on a cell, on the row
+    // indicator, below the last row, on an empty grid.
+    void gridDoubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyColumnWidths();

@@ -1,5 +1,7 @@
 #include "util/widgets/messages.h"
 
+#include "util/log.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -30,8 +32,7 @@ void showBox(QWidget* parent, const QString& caption, const QString& text, QMess
 
 // The caption of the standard boxes: the program's name.
 QString programCaption() {
-    const QString name = QApplication::applicationDisplayName();
-    return name.isEmpty() ? QStringLiteral("vahaPLX") : name;
+    return QStringLiteral("Váha PLX");
 }
 } // namespace
 
@@ -68,6 +69,7 @@ void showMessage(QWidget* parent, const QString& text, BoxKind icon) {
 }
 
 void showError(QWidget* parent, const QString& text) {
+    log::errorShown(text);
     const QString caption = programCaption();
     if (g_recorder) {
         record({BoxKind::Error, caption, text});

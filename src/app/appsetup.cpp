@@ -1,0 +1,31 @@
+#include "app/appsetup.h"
+
+#include "util/log.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace vaha::app {
+
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    if (!installQtCzechTranslation())
+        qCWarning(log::lcStart)
+            << "Qt's Czech texts (qtbase_cs.qm, Debian package "
+               "qt6-translations-l10n) are missing: Qt's dialogs speak English.";
+}
+
+bool installQtCzechTranslation() {
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+} // namespace vaha::app
