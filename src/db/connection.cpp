@@ -1,6 +1,7 @@
 #include "db/connection.h"
 
 #include "util/cp1250.h"
+#include "util/log.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -128,6 +129,8 @@ void Connection::connect() {
     try {
         prepareSession();
         ++m_sessionSerial;
+        if (std::exchange(m_lost, false))
+            log::connectionRegained(m_host, m_port);
         // A hook may add or remove hooks; run a copy.
         const auto hooks = m_afterConnect;
         for (const auto& [id, hook] : hooks)
@@ -167,8 +170,12 @@ DbError Connection::currentError() const {
 }
 
 void Connection::raise(const DbError& error) {
-    if (error.isConnectionLost())
+    if (error.isConnectionLost()) {
+        if (m_mysql && !m_lost)
+            log::connectionLost(m_host, m_port, error.message());
+        m_lost = true;
         disconnect();
+    }
     throw error;
 }
 

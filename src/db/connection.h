@@ -123,6 +123,7 @@ private:
     std::vector<std::pair<int, AfterConnect>> m_afterConnect;
     int m_nextHookId = 1;
     quint64 m_sessionSerial = 0;
+    bool m_lost = false; // the last session broke; the next connect is logged as regained
     quint64 m_affectedRows = 0;
     quint64 m_lastInsertId = 0;
     quint64 m_statementCount = 0;

@@ -5,6 +5,7 @@
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
+#include "util/log.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -64,6 +65,24 @@ QString TicketSave::numberingSql(int year, bool byYearColumn) {
 }
 
 void TicketSave::run() {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        save();
+    } catch (const Error& e) {
+        log::ticketSave(m_ticketId, m_number, m_year,
+                        m_outcome == Outcome::Unknown ? log::SaveOutcome::Unknown
+                                                      : log::SaveOutcome::NotSaved,
+                        clock.elapsed(), e.message());
+        throw;
+    }
+    log::ticketSave(m_ticketId, m_number, m_year,
+                    m_outcome == Outcome::Confirmed ? log::SaveOutcome::Confirmed
+                                                    : log::SaveOutcome::Saved,
+                    clock.elapsed());
+}
+
+void TicketSave::save() {
     AppContext& context = m_editor.context();
     db::ScriptRunner& script = context.scriptRunner;
     validateWorkstationNumber(context.workstation);

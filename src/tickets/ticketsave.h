@@ -62,6 +62,7 @@ public:
     void setTimeBudgetMilliseconds(int ms) { m_budgetMs = ms; }
     static constexpr int kDefaultTimeBudgetMs = 30000;
 
+    // Saves; one line in the site's log tells how it ended.
     void run();
 
     // After run(), also after a failure: how often the transaction ran, the number the ticket
@@ -81,6 +82,7 @@ public:
 private:
     enum class Stage { Checks, Insert, Commit };
 
+    void save();
     void postAndCapture();
     void runTransaction();
     void checkClaim();
