@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
+#include "app/commandline.h"
 #include "app/tfvaha.h"
 #include "app/tpracuji.h"
 #include "db/appcontext.h"
 #include "lookup/tfnabadre.h"
-#include "report/pdfcommand.h"
 #include "tickets/tfvstup.h"
 #include "util/widgets/guarded.h"
 
@@ -22,7 +22,9 @@ void installFontSubstitutes() {
 }
 
 int runVahaPLX(int argc, char** argv) {
-    report::choosePdfCommandPlatform(argc, argv); // --pdf needs no display
+    if (asksForInformation(argc, argv))
+        return printInformation(argc, argv); // no display, no window, no connection
+    chooseBatchPlatform(argc, argv);         // --pdf needs no display
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vahaPLX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Váha PLX"));
@@ -31,8 +33,8 @@ int runVahaPLX(int argc, char** argv) {
 
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
-    if (context.arguments.value(0) == QStringLiteral("--pdf"))
-        return report::runPdfCommand(context.arguments);
+    if (const BatchCommand* command = findBatchCommand(context.arguments.value(0)))
+        return command->run(context.arguments);
 
     TFvaha Fvaha(context);
     tickets::TFvstup Fvstup(context, &Fvaha);

@@ -1,0 +1,63 @@
+# Puts staged files into a program directory, each by a rename. Shared by the installer
+# (makeinstaller copies it into setupvahaplx.run) and the Debian package's postinst.
+#
+#   place_files STAGE TARGET [PROGRAM]
+#
+# PROGRAM, the executable, is always replaced. Every other file (the delivery-note template)
+# is replaced only while it holds a version the installer put there itself: TARGET/.vahaplx-
+# shipped records the SHA-256 of every version installed. A file that the site has changed, or
+# that was there before the record, is kept and the new version goes beside it as NAME.new.
+# A file in the way of NAME.new that the installer did not put there either is first moved to
+# a backup name that no earlier backup has (NAME.new.bak, NAME.new.bak.1 ...): nothing of the
+# site's is ever overwritten.
+
+vahaplx_sha256() {
+    sha256sum "$1" | cut -d ' ' -f 1
+}
+
+# vahaplx_shipped RECORD FILE NAME: FILE holds a version of NAME that the record knows.
+vahaplx_shipped() {
+    [ -f "$1" ] && grep -Fqx "$(vahaplx_sha256 "$2")  $3" "$1"
+}
+
+# vahaplx_backup_name PATH: PATH.bak, or PATH.bak.N with the first N not taken.
+vahaplx_backup_name() {
+    pf_candidate=$1.bak
+    pf_n=0
+    while [ -e "$pf_candidate" ]; do
+        pf_n=$((pf_n + 1))
+        pf_candidate=$1.bak.$pf_n
+    done
+    printf '%s\n' "$pf_candidate"
+}
+
+place_files() {
+    pf_stage=$1
+    pf_target=$2
+    pf_program=${3-}
+    pf_record=$pf_target/.vahaplx-shipped
+    (cd "$pf_stage" && find . -type f | LC_ALL=C sort) | while IFS= read -r pf_file; do
+        pf_file=${pf_file#./}
+        pf_dest=$pf_target/$pf_file
+        mkdir -p "$(dirname "$pf_dest")"
+        if [ "$pf_file" = "$pf_program" ]; then
+            mv -f "$pf_stage/$pf_file" "$pf_dest"
+            continue
+        fi
+        pf_entry="$(vahaplx_sha256 "$pf_stage/$pf_file")  $pf_file"
+        if [ ! -e "$pf_dest" ] || cmp -s "$pf_stage/$pf_file" "$pf_dest" ||
+            vahaplx_shipped "$pf_record" "$pf_dest" "$pf_file"; then
+            mv -f "$pf_stage/$pf_file" "$pf_dest"
+        else
+            # The site's version stays in use; the new one goes beside it.
+            if [ -e "$pf_dest.new" ] && ! cmp -s "$pf_stage/$pf_file" "$pf_dest.new" &&
+                ! vahaplx_shipped "$pf_record" "$pf_dest.new" "$pf_file"; then
+                mv "$pf_dest.new" "$(vahaplx_backup_name "$pf_dest.new")"
+            fi
+            mv -f "$pf_stage/$pf_file" "$pf_dest.new"
+        fi
+        if [ ! -f "$pf_record" ] || ! grep -Fqx "$pf_entry" "$pf_record"; then
+            printf '%s\n' "$pf_entry" >>"$pf_record"
+        fi
+    done
+}
