@@ -9,7 +9,7 @@
 # that was there before the record, is kept and the new version goes beside it as NAME.new.
 # A file in the way of NAME.new that the installer did not put there either is first moved to
 # a backup name that no earlier backup has (NAME.new.bak, NAME.new.bak.1 ...): nothing of the
-# site's is ever overwritten.
+# site's is ever overwritten. A NAME.new of the installer's own goes once NAME is replaced.
 
 vahaplx_sha256() {
     sha256sum "$1" | cut -d ' ' -f 1
@@ -48,6 +48,10 @@ place_files() {
         if [ ! -e "$pf_dest" ] || cmp -s "$pf_stage/$pf_file" "$pf_dest" ||
             vahaplx_shipped "$pf_record" "$pf_dest" "$pf_file"; then
             mv -f "$pf_stage/$pf_file" "$pf_dest"
+            # A NAME.new left from an earlier update is the installer's own and now stale.
+            if [ -e "$pf_dest.new" ] && vahaplx_shipped "$pf_record" "$pf_dest.new" "$pf_file"; then
+                rm -f "$pf_dest.new"
+            fi
         else
             # The site's version stays in use; the new one goes beside it.
             if [ -e "$pf_dest.new" ] && ! cmp -s "$pf_stage/$pf_file" "$pf_dest.new" &&
