@@ -51,7 +51,9 @@ UpdateCheck::UpdateCheck(CheckSettings settings, QObject* parent)
     m_network.setProxyFactory(new SystemProxies);
 }
 
-UpdateCheck::~UpdateCheck() = default;
+UpdateCheck::~UpdateCheck() {
+    delete m_download.data(); // aborts a transfer while the network manager still exists
+}
 
 void UpdateCheck::start() {
     if (m_state != State::Ready)
