@@ -36,6 +36,12 @@ place_files() {
     pf_target=$2
     pf_program=${3-}
     pf_record=$pf_target/.vahaplx-shipped
+    # The record is rewritten and put in place by a rename, so any member of the program
+    # directory's group can update it, whoever wrote it last.
+    pf_next=$(mktemp "$pf_record.XXXXXX")
+    if [ -f "$pf_record" ]; then
+        cat "$pf_record" >"$pf_next"
+    fi
     (cd "$pf_stage" && find . -type f | LC_ALL=C sort) | while IFS= read -r pf_file; do
         pf_file=${pf_file#./}
         pf_dest=$pf_target/$pf_file
@@ -45,23 +51,26 @@ place_files() {
             continue
         fi
         pf_entry="$(vahaplx_sha256 "$pf_stage/$pf_file")  $pf_file"
+        chmod g+w "$pf_stage/$pf_file" # the site edits templates in the designer
         if [ ! -e "$pf_dest" ] || cmp -s "$pf_stage/$pf_file" "$pf_dest" ||
-            vahaplx_shipped "$pf_record" "$pf_dest" "$pf_file"; then
+            vahaplx_shipped "$pf_next" "$pf_dest" "$pf_file"; then
             mv -f "$pf_stage/$pf_file" "$pf_dest"
             # A NAME.new left from an earlier update is the installer's own and now stale.
-            if [ -e "$pf_dest.new" ] && vahaplx_shipped "$pf_record" "$pf_dest.new" "$pf_file"; then
+            if [ -e "$pf_dest.new" ] && vahaplx_shipped "$pf_next" "$pf_dest.new" "$pf_file"; then
                 rm -f "$pf_dest.new"
             fi
         else
             # The site's version stays in use; the new one goes beside it.
             if [ -e "$pf_dest.new" ] && ! cmp -s "$pf_stage/$pf_file" "$pf_dest.new" &&
-                ! vahaplx_shipped "$pf_record" "$pf_dest.new" "$pf_file"; then
+                ! vahaplx_shipped "$pf_next" "$pf_dest.new" "$pf_file"; then
                 mv "$pf_dest.new" "$(vahaplx_backup_name "$pf_dest.new")"
             fi
             mv -f "$pf_stage/$pf_file" "$pf_dest.new"
         fi
-        if [ ! -f "$pf_record" ] || ! grep -Fqx "$pf_entry" "$pf_record"; then
-            printf '%s\n' "$pf_entry" >>"$pf_record"
+        if ! grep -Fqx "$pf_entry" "$pf_next"; then
+            printf '%s\n' "$pf_entry" >>"$pf_next"
         fi
     done
+    chmod 664 "$pf_next"
+    mv -f "$pf_next" "$pf_record"
 }
