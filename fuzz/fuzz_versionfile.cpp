@@ -1,6 +1,8 @@
-// The update server's version file on arbitrary bytes: the published time, its comparison with
-// the installed one, and the installer hash line.
+// The update server's version file on arbitrary bytes: the signature check, the published
+// time and its comparison with the installed one, and the promises after the second line.
+#include "update/signature.h"
 #include "update/versioncheck.h"
+#include "update/versionfile.h"
 #include "util/cp1250.h"
 #include "util/fileutil.h"
 
@@ -9,6 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // A key that never signed anything: no input may pass for signed with it.
+    static const vaha::update::PublicKey key = vaha::update::generateKeyPair().publicKey;
+    if (vaha::update::openSignedFile(bytes, key).status == vaha::update::SignatureStatus::Valid)
+        __builtin_trap();
+
     const QStringList lines = vaha::splitLines(vaha::cp1250::decode(bytes));
     if (lines.size() < 2)
         return 0;
@@ -19,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     if (vaha::update::isNewerVersion(remote, remote))
         __builtin_trap();
-    (void)vaha::update::publishedInstallerHash(lines, u"setupvahaplx.run");
+    QString problem;
+    const auto build = vaha::update::parsePublishedBuild(lines, u"setupvahaplx.run", &problem);
+    // Whatever is accepted is a usable promise.
+    if (build && (build->installerLength <= 0 || build->buildCounter <= 0 ||
+                  build->installerSha256.size() != 64 || !build->expires.isValid()))
+        __builtin_trap();
     return 0;
 }

@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
 #include "app/appsetup.h"
+#include "app/commandline.h"
 #include "app/tfvaha.h"
 #include "app/tpracuji.h"
 #include "db/appcontext.h"
 #include "lookup/tfnabadre.h"
-#include "report/pdfcommand.h"
 #include "tickets/tfvstup.h"
 #include "util/log.h"
 #include "util/widgets/guarded.h"
@@ -24,15 +24,17 @@ void installFontSubstitutes() {
 }
 
 int runVahaPLX(int argc, char** argv) {
-    report::choosePdfCommandPlatform(argc, argv); // --pdf needs no display
+    if (asksForInformation(argc, argv))
+        return printInformation(argc, argv); // no display, no window, no connection
+    chooseBatchPlatform(argc, argv);         // --pdf needs no display
     ui::GuardedApplication app(argc, argv);
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
-    if (context.arguments.value(0) == QStringLiteral("--pdf"))
-        return report::runPdfCommand(context.arguments);
+    if (const BatchCommand* command = findBatchCommand(context.arguments.value(0)))
+        return command->run(context.arguments);
     log::installFileLog(log::defaultLogPath());
     log::programStarted();
     setUpApplication();

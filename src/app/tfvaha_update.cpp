@@ -1,49 +1,73 @@
 #include "app/tfvaha.h"
 #include "app/tpracuji.h"
 #include "update/selfupdate.h"
+#include "update/updatecheck.h"
 #include "update/updatenames.h"
-#include "update/versioncheck.h"
+#include "util/widgets/guarded.h"
 #include "util/widgets/messages.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QScopeGuard>
-#include <memory>
+#include <QPointer>
 
 namespace vaha::app {
+namespace {
 
-// "Kontrola nové verze": the update check. With a newer build on the server the installer is
-// started with the program directory and the program ends.
-void TFvaha::Kontrolanovverze1Click() {
-    // A busy window of its own; the one made at start stays untouched.
-    const auto pracuji = std::make_unique<Tpracuji>(this);
-    pracuji->Label1->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
-    pracuji->show();
-    pracuji->raise();
-    QCoreApplication::processEvents(); // painted once; the check blocks the program
-
-    QString result;
-    {
-        const auto closeBusyWindow = qScopeGuard([&] { pracuji->close(); });
-        result = update::CheckNewVersion(QString::fromUtf16(update::kInstallerBaseName),
-                                         QString::fromUtf16(update::kProgramFileName), true);
-    }
-
-    if (result == QStringView(update::kResultNewer)) {
+// The answer of a finished check, in the main window's message dialog. With a newer build the
+// installer is started with the program directory and the program ends.
+void showCheckOutcome(TFvaha* window, const update::CheckOutcome& outcome) {
+    switch (outcome.result) {
+    case update::CheckResult::Newer:
         ui::showMessage(
-            this,
+            window,
             QStringLiteral("Nyní bude aktualizován program Váha.\rBude proveden restart programu!"),
             ui::BoxKind::Information);
-        QCoreApplication::processEvents();
         update::startInstaller(); // a failed start is not reported; the program ends anyway
         update::terminateApplication();
-        QCoreApplication::processEvents();
-        close();
-    } else if (result == QStringView(update::kResultConnection)) {
-        ui::showMessage(this, QStringLiteral("Chyba připojení."), ui::BoxKind::Stop);
-    } else {
-        ui::showMessage(this, QStringLiteral("Není nová verze."), ui::BoxKind::Information);
+        window->close();
+        return;
+    case update::CheckResult::Connection:
+        ui::showMessage(window, QStringLiteral("Chyba připojení."), ui::BoxKind::Stop);
+        return;
+    case update::CheckResult::Refused:
+        ui::showMessage(window, outcome.text, ui::BoxKind::Stop);
+        return;
+    case update::CheckResult::Failed:
+        ui::showError(window, outcome.text);
+        return;
+    case update::CheckResult::NotNewer:
+        break;
     }
+    ui::showMessage(window, QStringLiteral("Není nová verze."), ui::BoxKind::Information);
+}
+
+} // namespace
+
+// "Kontrola nové verze": starts the update check and returns; the answer comes when the check
+// has finished. Meanwhile the busy window animates and blocks input to the other windows
+// (application-modal without a nested event loop), while they go on painting.
+void TFvaha::Kontrolanovverze1Click() {
+    for (const update::UpdateCheck* running : findChildren<update::UpdateCheck*>()) {
+        if (running->isRunning())
+            return; // one check at a time
+    }
+
+    // A busy window of its own; the one made at start stays untouched.
+    QPointer<Tpracuji> pracuji = new Tpracuji(this);
+    pracuji->Label1->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
+    pracuji->setWindowModality(Qt::ApplicationModal);
+    pracuji->show();
+    pracuji->raise();
+
+    auto* check = new update::UpdateCheck(
+        update::checkSettings(QString::fromUtf16(update::kInstallerBaseName),
+                              QString::fromUtf16(update::kProgramFileName), true),
+        this);
+    connect(check, &update::UpdateCheck::finished, this, [this, check, pracuji] {
+        check->deleteLater();
+        delete pracuji.data(); // closed before any message
+        ui::runGuarded(this, [&] { showCheckOutcome(this, check->outcome()); });
+    });
+    check->start();
 }
 
 } // namespace vaha::app

@@ -10,7 +10,6 @@
 #include "util/error.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace vaha::report {
 namespace {
@@ -31,12 +30,6 @@ void connect(db::Connection& connection) {
 }
 
 } // namespace
-
-void choosePdfCommandPlatform(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--pdf") == 0 &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 int runPdfCommand(const QStringList& arguments) {
     if (arguments.size() != 3 || arguments.value(0) != QStringLiteral("--pdf")) {

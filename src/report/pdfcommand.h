@@ -10,8 +10,4 @@ namespace vaha::report {
 // made (server, ticket, template, file), 2 for wrong arguments; the reason goes to stderr.
 int runPdfCommand(const QStringList& arguments);
 
-// Before the application object exists: a "--pdf" run shows no window, so it draws its fonts
-// on the offscreen platform and needs no display (unless QT_QPA_PLATFORM says otherwise).
-void choosePdfCommandPlatform(int argc, char** argv);
-
 } // namespace vaha::report

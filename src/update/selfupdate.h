@@ -1,11 +1,16 @@
 #pragma once
 
+#include "update/signature.h"
+
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 // What the update check needs from its surroundings: the program directory, the server's
-// address, starting the installer and ending the program. The program runs with the defaults;
-// tests point the directory and the address elsewhere and keep their own process alive.
+// address, the trusted key and the installed build counter, starting the installer and ending
+// the program. The program runs with the defaults; tests point the directory and the address
+// elsewhere, trust a key of their own and keep their own process alive.
 namespace vaha::update {
 
 struct SelfUpdateEnvironment {
@@ -13,6 +18,10 @@ struct SelfUpdateEnvironment {
     QString baseUrl;          // empty: [UPDATE] BaseURL of vahaPLX.ini, else kDefaultBaseUrl
     std::function<bool(const QString& commandLine)> startProgram; // empty: StartProgram
     std::function<void()> terminateApplication;                   // empty: QCoreApplication::quit()
+    std::optional<PublicKey> trustedKey;                          // empty: builtInUpdateKey()
+    std::optional<qint64> installedBuild;                         // empty: programBuildCounter()
+    std::optional<std::chrono::milliseconds> versionFileTimeLimit; // empty: CheckSettings' own
+    std::optional<std::chrono::milliseconds> installerTimeLimit;
 };
 
 // The one environment of the process.

@@ -1,16 +1,9 @@
 #include "update/versioncheck.h"
 
-#include "update/download.h"
-#include "update/selfupdate.h"
-#include "update/updatenames.h"
 #include "util/cp1250.h"
 #include "util/error.h"
 #include "util/fileutil.h"
 #include "util/textutil.h"
-
-#include <QCryptographicHash>
-#include <QFile>
-#include <QRegularExpression>
 
 namespace vaha::update {
 namespace {
@@ -26,41 +19,31 @@ QString trimControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-bool fileHashIs(const QString& path, const QByteArray& expectedHex) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return false;
-    return hash.result().toHex() == expectedHex;
+CheckOutcome refused(const QString& why) {
+    return {CheckResult::Refused, why + QStringLiteral(" Aktualizace se neprovede.")};
 }
 
-bool makeExecutable(const QString& path) {
-    const QFile::Permissions p = QFile::permissions(path);
-    return QFile::setPermissions(path, p | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
-                                           QFile::ExeOther);
-}
-
-// The installer fetched and checked; false when it cannot be used.
-bool fetchInstaller(const QString& address, const QString& path,
-                    const std::optional<QByteArray>& expectedHash) {
-    bool fetched = false;
-    try {
-        fetched = DownloadToFile(address, path);
-    } catch (const std::exception&) {
-        return false; // e.g. the installer file still in use
+CheckOutcome signatureRefusal(const SignedText& opened, const PublicKey& trusted) {
+    switch (opened.status) {
+    case SignatureStatus::Missing:
+        return refused(QStringLiteral("Soubor verze na serveru není podepsán."));
+    case SignatureStatus::OtherKey: // both keys named, for the administrator
+        return refused(QStringLiteral("Soubor verze na serveru je podepsán klíčem %1, program "
+                                      "uznává jen klíč %2.")
+                           .arg(keyIdText(opened.keyId), keyIdText(trusted.keyId)));
+    case SignatureStatus::Malformed:
+    case SignatureStatus::Invalid:
+    case SignatureStatus::Valid:
+        break;
     }
-    if (!fetched)
-        return false; // never fall back on an installer left from an earlier check
-    if (expectedHash && !fileHashIs(path, *expectedHash)) {
-        QFile::remove(path);
-        return false;
-    }
-    return makeExecutable(path);
+    return refused(QStringLiteral("Podpis souboru verze na serveru neplatí."));
 }
 
 } // namespace
+
+QString insecureRedirectText() {
+    return refused(QStringLiteral("Server přesměroval stahování z https na http.")).text;
+}
 
 QString remoteVersionText(QStringView line, QStringView programFileName) {
     QString text = ReplaceTextNoCase(line, programFileName, u"|");
@@ -76,64 +59,50 @@ bool isNewerVersion(const QString& remote, const QString& local) {
     return cp1250::encodeLossy(remote) > cp1250::encodeLossy(local);
 }
 
-std::optional<QByteArray> publishedInstallerHash(const QStringList& versionLines,
-                                                 QStringView installerFileName) {
-    static const QRegularExpression hexHash(QStringLiteral("^[0-9A-Fa-f]{64}$"));
-    for (qsizetype i = 2; i < versionLines.size(); ++i) {
-        const QStringList words = versionLines[i].simplified().split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty() || !hexHash.match(words[0]).hasMatch())
-            continue;
-        if (words.size() > 1) {
-            QStringView name = words[1];
-            if (name.startsWith(u'*')) // sha256sum's binary mode
-                name = name.mid(1);
-            if (name.compare(installerFileName, Qt::CaseInsensitive) != 0)
-                continue;
-        }
-        return words[0].toLatin1().toLower();
+VersionVerdict judgeVersionFile(QByteArrayView file, const PublicKey& trusted,
+                                const InstalledBuild& installed, QStringView programFileName,
+                                QStringView installerFileName, const QDateTime& nowUtc) {
+    VersionVerdict verdict;
+    const SignedText opened = openSignedFile(file, trusted);
+    if (opened.status != SignatureStatus::Valid) {
+        verdict.outcome = signatureRefusal(opened, trusted);
+        return verdict;
     }
-    return std::nullopt;
-}
 
-QString CheckNewVersion(const QString& baseName, const QString& programFileName, bool download) {
-    return CheckNewVersion(updateProgramDirectory(), updateBaseUrl(), baseName, programFileName,
-                           download);
-}
-
-QString CheckNewVersion(const QString& programDirectory, const QString& baseUrl,
-                        const QString& baseName, const QString& programFileName, bool download) {
-    const QString versionFile = versionFileName(baseName);
-    const QString installerFile = installerFileName(baseName);
-    const QString versionPath = programDirectory + versionFile;
-
-    // An old version file never counts: only what the server gives now.
-    if (QFile::exists(versionPath))
-        QFile::remove(versionPath);
-    try {
-        DownloadToFile(baseUrl + versionFile, versionPath);
-    } catch (const std::exception&) {
-    }
-    if (!QFile::exists(versionPath))
-        return QString::fromUtf16(kResultNotNewer);
-
-    const QStringList lines = readLinesCp1250(versionPath);
+    const QStringList lines = splitLines(cp1250::decode(opened.text));
     if (lines.size() < 2)
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(1));
-    const QString remote = remoteVersionText(lines[1], programFileName);
-    const QString local = localVersionText(programDirectory + programFileName);
-    QString result =
-        QString::fromUtf16(isNewerVersion(remote, local) ? kResultNewer : kResultNotNewer);
-
-    writeLinesCp1250(
-        programDirectory + QString::fromUtf16(kVersionReportFile),
-        {QStringLiteral("Verze programu: ") + local, QStringLiteral("Verze internet: ") + remote});
-
-    if (result == QStringView(kResultNewer) && download &&
-        !fetchInstaller(baseUrl + installerFile, programDirectory + installerFile,
-                        publishedInstallerHash(lines, installerFile))) {
-        result = QString::fromUtf16(kResultConnection);
+    QString problem;
+    const auto build = parsePublishedBuild(lines, installerFileName, &problem);
+    if (!build) {
+        verdict.outcome =
+            refused(QStringLiteral("Soubor verze na serveru je neúplný (%1).").arg(problem));
+        return verdict;
     }
-    return result;
+    if (nowUtc >= build->expires) {
+        verdict.outcome = refused(
+            QStringLiteral("Soubor verze na serveru platil jen do %1; vydavatel jej musí "
+                           "podepsat znovu.")
+                .arg(build->expires.toLocalTime().toString(QStringLiteral("d. M. yyyy H:mm"))));
+        return verdict;
+    }
+
+    verdict.compared = true;
+    verdict.build = *build;
+    verdict.remote = remoteVersionText(lines[1], programFileName);
+    verdict.local = localVersionText(installed.programPath);
+    if (!isNewerVersion(verdict.remote, verdict.local)) {
+        verdict.outcome = {CheckResult::NotNewer, {}};
+    } else if (build->buildCounter <= installed.buildCounter) {
+        verdict.outcome =
+            refused(QStringLiteral("Sestavení %1 na serveru není novější než nainstalované "
+                                   "sestavení %2.")
+                        .arg(build->buildCounter)
+                        .arg(installed.buildCounter));
+    } else {
+        verdict.outcome = {CheckResult::Newer, {}};
+    }
+    return verdict;
 }
 
 } // namespace vaha::update

@@ -1,32 +1,56 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <optional>
+#include "update/signature.h"
+#include "update/versionfile.h"
 
-// The version check: the installed program file's time against the build time that the update
-// server publishes in its version file.
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+// The version check's rules: the installed program file's time against the build time that the
+// update server publishes in its signed version file.
 namespace vaha::update {
 
-// Result letters of a check.
-inline constexpr char16_t kResultNewer[] = u"A";      // newer build (installer fetched if asked)
-inline constexpr char16_t kResultNotNewer[] = u"N";   // no version file, or not newer
-inline constexpr char16_t kResultConnection[] = u"E"; // newer, but the installer is not usable
+enum class CheckResult {
+    NotNewer,   // no version file, or the published build is not newer: "Není nová verze."
+    Newer,      // a newer build (its installer fetched and verified, when asked to)
+    Connection, // newer, but its installer could not be fetched or is not the promised one
+    Refused,    // the version file or a download is not to be trusted; the text says why
+    Failed,     // an error, e.g. a version file of fewer than two lines; the text is the error
+};
 
-// Runs the check in the program directory against the update base address (see selfupdate.h).
-QString CheckNewVersion(const QString& baseName, const QString& programFileName, bool download);
+struct CheckOutcome {
+    CheckResult result = CheckResult::NotNewer;
+    QString text; // for Refused and Failed
+};
 
-// The check itself. `programDirectory` ends with a separator, `baseUrl` with "/".
-//  1. deletes an old version file, downloads the server's one (errors ignored); none: "N";
-//  2. compares the published time (second line) with the program file's time, byte by byte:
-//     "A" when the published one is greater, else "N"; writes verze.log;
-//  3. for "A" with `download`: fetches the installer. "E" when it could not be fetched, when
-//     the version file names its SHA-256 and the fetched file differs (it is then removed),
-//     or when it cannot be made executable.
-// A version file of fewer than two lines throws "List index out of bounds (1)".
-QString CheckNewVersion(const QString& programDirectory, const QString& baseUrl,
-                        const QString& baseName, const QString& programFileName, bool download);
+// The installed side of a check.
+struct InstalledBuild {
+    QString programPath; // its modification time is the local version
+    qint64 buildCounter = 0;
+};
+
+// What a downloaded version file means for the installed build.
+struct VersionVerdict {
+    CheckOutcome outcome;  // NotNewer, Newer or Refused
+    bool compared = false; // the build times were compared: verze.log gets both texts
+    QString local;
+    QString remote;
+    PublishedBuild build; // when compared
+};
+
+// Judges a version file, in this order: the signature against `trusted` (nothing else is read
+// before it holds); the promises after the second line (installer length and SHA-256, build
+// counter, expiry), refused when one is missing or the file has expired at `nowUtc`; the
+// published time against the program file's time; for a newer time, the build counter against
+// the installed one (refused when not greater). Throws vaha::Error "List index out of bounds
+// (1)" for a signed text of fewer than two lines.
+VersionVerdict judgeVersionFile(QByteArrayView file, const PublicKey& trusted,
+                                const InstalledBuild& installed, QStringView programFileName,
+                                QStringView installerFileName, const QDateTime& nowUtc);
+
+// The refusal of a download redirected from https to http.
+QString insecureRedirectText();
 
 // The published time from the version file's second line: the text between the first marker
 // and the next one, markers being the program file name (any case) and ".000", trimmed of
@@ -39,11 +63,5 @@ QString localVersionText(const QString& programPath);
 
 // Byte-wise comparison in Windows-1250; a prefix counts as smaller.
 bool isNewerVersion(const QString& remote, const QString& local);
-
-// The installer's SHA-256 from a line after the second: 64 hexadecimal digits, optionally
-// followed by the installer's file name (as sha256sum writes it). A line that names another
-// file is skipped. Nothing when no such line is there (older version files).
-std::optional<QByteArray> publishedInstallerHash(const QStringList& versionLines,
-                                                 QStringView installerFileName);
 
 } // namespace vaha::update

@@ -1,16 +1,19 @@
-// CheckNewVersion against a local HTTP server: the published time against the program file's
-// time, verze.log, the installer download and its hash, and the cases without a version file.
+// The update check against a local HTTP server: the published time against the program file's
+// time, verze.log, the installer download and its promised length and hash, the signature and
+// the other refusals, and the cases without a version file. The check is driven through its
+// signals, as the main window drives it.
 #include "installedprogram.h"
 #include "localhttpserver.h"
+#include "signedversion.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
-#include "update/versioncheck.h"
+#include "update/updatecheck.h"
 #include "util/cp1250.h"
-#include "util/error.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,11 +23,19 @@ using namespace vaha::update;
 using vaha::test::kInstalledTime;
 using vaha::test::LocalHttpServer;
 using vaha::test::localText;
+using vaha::test::Promise;
 using vaha::test::readFile;
 using vaha::test::setMtime;
+using vaha::test::sha256Hex;
+using vaha::test::signedVersionFile;
+using vaha::test::signedWith;
+using vaha::test::testKeys;
+using vaha::test::versionText;
 using vaha::test::writeFile;
 
 namespace {
+
+constexpr qint64 kInstalledBuild = 7;
 
 // "{LOCAL}" is the program file's time as text, "{LOCAL+1}" one second later, "{LOCAL16}"
 // its first 16 characters.
@@ -48,15 +59,31 @@ struct Installation {
     }
 };
 
-QByteArray versionFile(const QString& secondLine, const QByteArray& more = {}) {
-    return "[vahaPLX]\r\n" + cp1250::encode(expand(secondLine)) + "\r\n" + more;
-}
-
-QByteArray sha256Hex(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
 const QByteArray kInstaller = "#!/bin/sh\necho new build\n";
+
+// A version file whose text is `text` with the third line replaced by `hashLines`.
+QByteArray withHashLines(const Promise& p, const QByteArray& hashLines) {
+    QList<QByteArray> lines = versionText(p).split('\n');
+    lines[2] = hashLines + '\r';
+    return signedWith(lines.join('\n'));
+}
+
+// Result letters: the three the menu knows, R for refused and F for failed.
+QString letter(const CheckOutcome& outcome) {
+    switch (outcome.result) {
+    case CheckResult::Newer:
+        return "A";
+    case CheckResult::NotNewer:
+        return "N";
+    case CheckResult::Connection:
+        return "E";
+    case CheckResult::Refused:
+        return "R";
+    case CheckResult::Failed:
+        return "F";
+    }
+    return "?";
+}
 
 } // namespace
 
@@ -64,9 +91,35 @@ class TestCheckNewVersion : public QObject {
     Q_OBJECT
     LocalHttpServer m_server;
 
-    QString check(const Installation& inst, bool download) {
-        return CheckNewVersion(inst.dir(), m_server.baseUrl(), "setupvahaplx", "vahaPLX", download);
+    CheckSettings settings(const Installation& inst, bool download) const {
+        CheckSettings s;
+        s.programDirectory = inst.dir();
+        s.baseUrl = m_server.baseUrl();
+        s.baseName = "setupvahaplx";
+        s.programFileName = "vahaPLX";
+        s.download = download;
+        s.trustedKey = testKeys().publicKey;
+        s.installedBuild = kInstalledBuild;
+        return s;
     }
+
+    // Runs a check to its end; false when it does not end in time.
+    static bool run(UpdateCheck& check) {
+        QSignalSpy finished(&check, &UpdateCheck::finished);
+        check.start();
+        if (!finished.isEmpty())
+            return false; // never from inside start()
+        return QTest::qWaitFor([&] { return finished.size() == 1; }, 30000) && !check.isRunning();
+    }
+
+    CheckOutcome m_outcome;
+    bool check(const CheckSettings& s) {
+        UpdateCheck check(s);
+        const bool ended = run(check);
+        m_outcome = check.outcome();
+        return ended;
+    }
+    bool check(const Installation& inst, bool download) { return check(settings(inst, download)); }
 
 private Q_SLOTS:
     void cleanup() { selfUpdateEnvironment() = {}; }
@@ -127,9 +180,11 @@ private Q_SLOTS:
         QFETCH(QString, remote);
         QFETCH(QString, local);
         Installation inst(programInstalled);
-        m_server.setFile("/soubory/setupvahaplx.ver", versionFile(secondLine));
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedVersionFile({expand(secondLine), kInstaller}));
 
-        QCOMPARE(check(inst, false), result);
+        QVERIFY(check(inst, false));
+        QCOMPARE(letter(m_outcome), result);
         QCOMPARE(readFile(inst.path("verze.log")),
                  cp1250::encode("Verze programu: " + expand(local) +
                                 "\r\nVerze internet: " + expand(remote) + "\r\n"));
@@ -140,37 +195,51 @@ private Q_SLOTS:
     void installer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("breakOffAfter");
-        QTest::addColumn<QByteArray>("hashLine");
+        QTest::addColumn<QByteArray>("served");    // the installer the server sends
+        QTest::addColumn<QByteArray>("hashLines"); // in place of the third line; "" as published
         QTest::addColumn<QString>("result");
         QTest::addColumn<QByteArray>("installerAfter"); // null: no installer file
         const QByteArray stale = "stale installer";
         const QByteArray good = sha256Hex(kInstaller);
         const QByteArray wrong = sha256Hex("something else");
-        QTest::newRow("fetched") << 200 << -1 << QByteArray() << "A" << kInstaller;
-        QTest::newRow("hash matches") << 200 << -1 << good + "  setupvahaplx.run"
-                                      << "A" << kInstaller;
-        QTest::newRow("bare hash in capitals") << 200 << -1 << good.toUpper() << "A" << kInstaller;
-        QTest::newRow("hash of another file ignored") << 200 << -1 << wrong + "  setupvahaplx.exe"
-                                                      << "A" << kInstaller;
-        QTest::newRow("hash differs") << 200 << -1 << wrong + "  setupvahaplx.run"
+        QByteArray flipped = kInstaller;
+        flipped[3] = char(flipped[3] ^ 0x01);
+        QTest::newRow("fetched") << 200 << -1 << kInstaller << QByteArray() << "A" << kInstaller;
+        QTest::newRow("bare hash in capitals")
+            << 200 << -1 << kInstaller << good.toUpper() << "A" << kInstaller;
+        QTest::newRow("hash of another file ignored")
+            << 200 << -1 << kInstaller << wrong + "  setupvahaplx.exe\r\n" + good << "A"
+            << kInstaller;
+        QTest::newRow("hash differs") << 200 << -1 << kInstaller << wrong + "  setupvahaplx.run"
                                       << "E" << QByteArray();
+        QTest::newRow("one byte flipped")
+            << 200 << -1 << flipped << QByteArray() << "E" << QByteArray();
+        QTest::newRow("longer than promised")
+            << 200 << -1 << kInstaller + "x" << QByteArray() << "E" << QByteArray();
+        QTest::newRow("shorter than promised")
+            << 200 << -1 << kInstaller.chopped(1) << QByteArray() << "E" << QByteArray();
         QTest::newRow("installer 404 keeps the stale one, not used")
-            << 404 << -1 << QByteArray() << "E" << stale;
-        QTest::newRow("installer broken off") << 200 << 10 << QByteArray() << "E" << stale;
+            << 404 << -1 << kInstaller << QByteArray() << "E" << stale;
+        QTest::newRow("installer broken off")
+            << 200 << 10 << kInstaller << QByteArray() << "E" << stale;
     }
     void installer() {
         QFETCH(int, status);
         QFETCH(int, breakOffAfter);
-        QFETCH(QByteArray, hashLine);
+        QFETCH(QByteArray, served);
+        QFETCH(QByteArray, hashLines);
         QFETCH(QString, result);
         QFETCH(QByteArray, installerAfter);
         Installation inst;
         writeFile(inst.path("setupvahaplx.run"), "stale installer");
-        m_server.setFile("/soubory/setupvahaplx.ver",
-                         versionFile("vahaPLX {LOCAL+1}.000", hashLine + "\r\n"));
-        m_server.setReply("/soubory/setupvahaplx.run", {status, kInstaller, breakOffAfter});
+        const Promise promise{expand("vahaPLX {LOCAL+1}.000"), kInstaller};
+        m_server.setFile("/soubory/setupvahaplx.ver", hashLines.isEmpty()
+                                                          ? signedVersionFile(promise)
+                                                          : withHashLines(promise, hashLines));
+        m_server.setReply("/soubory/setupvahaplx.run", {status, served, breakOffAfter});
 
-        QCOMPARE(check(inst, true), result);
+        QVERIFY(check(inst, true));
+        QCOMPARE(letter(m_outcome), result);
         QVERIFY(QFile::exists(inst.path("verze.log")));
         if (installerAfter.isNull()) {
             QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
@@ -179,16 +248,108 @@ private Q_SLOTS:
             if (result == "A") // ready to be started
                 QVERIFY(QFileInfo(inst.path("setupvahaplx.run")).isExecutable());
         }
+        QCOMPARE(QDir(inst.dir()).entryList(QDir::Files | QDir::Hidden).filter(".tmp"),
+                 QStringList()); // no temporary download left
     }
 
     void downloadFlagClearedFetchesNoInstaller() {
         Installation inst;
-        m_server.setFile("/soubory/setupvahaplx.ver", versionFile("vahaPLX {LOCAL+1}.000"));
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedVersionFile({expand("vahaPLX {LOCAL+1}.000"), kInstaller}));
         m_server.setFile("/soubory/setupvahaplx.run", kInstaller);
         const qsizetype before = m_server.requests().size();
-        QCOMPARE(check(inst, false), "A");
+        QVERIFY(check(inst, false));
+        QCOMPARE(letter(m_outcome), "A");
         QCOMPARE(m_server.requests().size(), before + 1); // the version file only
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+    }
+
+    // Version files that are refused. Nothing is read before the signature holds: no
+    // verze.log then. A rollback is found after the comparison, which verze.log reports.
+    void refusals_data() {
+        QTest::addColumn<QByteArray>("versionFile");
+        QTest::addColumn<QString>("text"); // the start of the refusal
+        QTest::addColumn<bool>("report");  // verze.log written
+        const Promise good{expand("vahaPLX {LOCAL+1}.000"), kInstaller};
+        const QByteArray oldForm = "[vahaPLX]\r\n" + expand("vahaPLX {LOCAL+1}.000").toLatin1() +
+                                   "\r\n" + sha256Hex(kInstaller) + "  setupvahaplx.run\r\n";
+        QByteArray tampered = signedVersionFile(good);
+        tampered.replace("Build=8", "Build=9");
+        QByteArray commentChanged = signedVersionFile(good);
+        commentChanged.replace("timestamp:0", "timestamp:1");
+        Promise expired = good;
+        expired.expires = QDateTime::currentDateTimeUtc().addSecs(-1);
+        Promise sameBuild = good;
+        sameBuild.build = kInstalledBuild;
+        Promise olderBuild = good;
+        olderBuild.build = 3;
+        QByteArray noBuild = versionText(good);
+        noBuild.replace("Build=8\r\n", "");
+        QByteArray twoBuilds = versionText(good);
+        twoBuilds.replace("Build=8\r\n", "Build=8\r\nbuild=9\r\n");
+        QByteArray badExpiry = versionText(good);
+        badExpiry.replace("Z\r\n", "\r\n");
+        QByteArray noHash = versionText(good);
+        noHash.replace(sha256Hex(kInstaller) + "  setupvahaplx.run\r\n", "");
+
+        QTest::newRow("old unsigned form")
+            << oldForm << "Soubor verze na serveru není podepsán" << false;
+        QTest::newRow("signed by another key")
+            << signedWith(versionText(good), vaha::test::strangerKeys().secretKey)
+            << "Soubor verze na serveru je podepsán klíčem" << false;
+        QTest::newRow("text changed after signing")
+            << tampered << "Podpis souboru verze na serveru neplatí" << false;
+        QTest::newRow("trusted comment changed")
+            << commentChanged << "Podpis souboru verze na serveru neplatí" << false;
+        QTest::newRow("signature lines cut short")
+            << signedVersionFile(good).chopped(40) << "Podpis souboru verze na serveru neplatí"
+            << false;
+        QTest::newRow("expired") << signedVersionFile(expired) << "Soubor verze na serveru platil"
+                                 << false;
+        QTest::newRow("no build counter")
+            << signedWith(noBuild) << "Soubor verze na serveru je neúplný (chybí Build)" << false;
+        QTest::newRow("build counter twice")
+            << signedWith(twoBuilds) << "Soubor verze na serveru je neúplný (Build vícekrát)"
+            << false;
+        QTest::newRow("expiry without its zone")
+            << signedWith(badExpiry) << "Soubor verze na serveru je neúplný (chybná hodnota "
+            << false;
+        QTest::newRow("no installer hash")
+            << signedWith(noHash) << "Soubor verze na serveru je neúplný (chybí SHA-256" << false;
+        QTest::newRow("build counter of the installed build")
+            << signedVersionFile(sameBuild)
+            << "Sestavení 7 na serveru není novější než nainstalované sestavení 7" << true;
+        QTest::newRow("older build counter")
+            << signedVersionFile(olderBuild)
+            << "Sestavení 3 na serveru není novější než nainstalované sestavení 7" << true;
+    }
+    void refusals() {
+        QFETCH(QByteArray, versionFile);
+        QFETCH(QString, text);
+        QFETCH(bool, report);
+        Installation inst;
+        m_server.setFile("/soubory/setupvahaplx.ver", versionFile);
+        m_server.setFile("/soubory/setupvahaplx.run", kInstaller);
+        const qsizetype before = m_server.requests().size();
+
+        QVERIFY(check(inst, true));
+        QCOMPARE(letter(m_outcome), "R");
+        QVERIFY2(m_outcome.text.startsWith(text), qPrintable(m_outcome.text));
+        QVERIFY2(m_outcome.text.endsWith("Aktualizace se neprovede."), qPrintable(m_outcome.text));
+        QCOMPARE(QFile::exists(inst.path("verze.log")), report);
+        QCOMPARE(m_server.requests().size(), before + 1); // the installer is not asked for
+        QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+    }
+
+    // The signature holds only for the trusted key; the refusal names both keys.
+    void otherKeyNamesBothKeys() {
+        Installation inst;
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedWith(versionText({expand("vahaPLX {LOCAL}.000"), kInstaller}),
+                                    vaha::test::strangerKeys().secretKey));
+        QVERIFY(check(inst, true));
+        QVERIFY(m_outcome.text.contains(keyIdText(vaha::test::strangerKeys().publicKey.keyId)));
+        QVERIFY(m_outcome.text.contains(keyIdText(testKeys().publicKey.keyId)));
     }
 
     // No version file obtained: "N", nothing written, an old version file never used.
@@ -200,17 +361,57 @@ private Q_SLOTS:
     void noVersionFile() {
         QFETCH(bool, serverRunning);
         Installation inst;
-        writeFile(inst.path("setupvahaplx.ver"), versionFile("vahaPLX 2099-01-01 00:00:00.000"));
-        QString baseUrl = m_server.baseUrl();
+        writeFile(inst.path("setupvahaplx.ver"),
+                  signedVersionFile({"vahaPLX 2099-01-01 00:00:00.000", kInstaller}));
+        CheckSettings s = settings(inst, true);
         if (!serverRunning) {
             QTcpServer probe; // a port that was just free
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            baseUrl = QString("http://127.0.0.1:%1/soubory/").arg(probe.serverPort());
+            s.baseUrl = QString("http://127.0.0.1:%1/soubory/").arg(probe.serverPort());
         }
-        QCOMPARE(CheckNewVersion(inst.dir(), baseUrl, "setupvahaplx", "vahaPLX", true), "N");
+        QVERIFY(check(s));
+        QCOMPARE(letter(m_outcome), "N");
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.ver")));
         QVERIFY(!QFile::exists(inst.path("verze.log")));
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+    }
+
+    // Downloads are capped: a version file that trickles on, or is too large to be one,
+    // counts as none; an installer that trickles on is not fetched.
+    void limits_data() {
+        QTest::addColumn<bool>("trickleVersionFile");
+        QTest::addColumn<bool>("hugeVersionFile");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("version file trickles on") << true << false << "N";
+        QTest::newRow("version file too large") << false << true << "N";
+        QTest::newRow("installer trickles on") << false << false << "E";
+    }
+    void limits() {
+        QFETCH(bool, trickleVersionFile);
+        QFETCH(bool, hugeVersionFile);
+        QFETCH(QString, result);
+        Installation inst;
+        const QByteArray versionFile =
+            signedVersionFile({expand("vahaPLX {LOCAL+1}.000"), kInstaller});
+        if (trickleVersionFile)
+            m_server.setReply("/soubory/setupvahaplx.ver", {200, versionFile, -1, {}, 50});
+        else if (hugeVersionFile)
+            m_server.setFile("/soubory/setupvahaplx.ver",
+                             versionFile + QByteArray(kVersionFileMaxBytes, '\n'));
+        else
+            m_server.setFile("/soubory/setupvahaplx.ver", versionFile);
+        m_server.setReply("/soubory/setupvahaplx.run", {200, kInstaller, -1, {}, 250});
+        CheckSettings s = settings(inst, true);
+        s.versionFileTimeLimit = std::chrono::milliseconds(600);
+        s.installerTimeLimit = std::chrono::milliseconds(600);
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(check(s));
+        QCOMPARE(letter(m_outcome), result);
+        QVERIFY2(clock.elapsed() < 10000, "the time limit was not kept");
+        QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+        QCOMPARE(QFile::exists(inst.path("setupvahaplx.ver")), result != "N");
     }
 
     void versionFileWithoutSecondLine_data() {
@@ -221,29 +422,45 @@ private Q_SLOTS:
     void versionFileWithoutSecondLine() {
         QFETCH(QByteArray, content);
         Installation inst;
-        m_server.setFile("/soubory/setupvahaplx.ver", content);
-        try {
-            check(inst, true);
-            QFAIL("no error");
-        } catch (const Error& e) {
-            QCOMPARE(e.message(), "List index out of bounds (1)");
-        }
+        m_server.setFile("/soubory/setupvahaplx.ver", signedWith(content));
+        QVERIFY(check(inst, true));
+        QCOMPARE(letter(m_outcome), "F");
+        QCOMPARE(m_outcome.text, "List index out of bounds (1)");
         QVERIFY(!QFile::exists(inst.path("verze.log")));
     }
 
-    // The address comes from [UPDATE] BaseURL of vahaPLX.ini beside the program.
-    void baseAddressFromProgramConfiguration() {
+    // The program's own settings: the address from [UPDATE] BaseURL of vahaPLX.ini beside the
+    // program, the built-in key and build counter unless the environment says otherwise.
+    void settingsOfTheProgram() {
         Installation inst;
         SelfUpdateEnvironment& env = selfUpdateEnvironment();
         env.programDirectory = inst.dir();
-        QCOMPARE(updateBaseUrl(), "http://localhost/soubory/");
+        CheckSettings s = checkSettings("setupvahaplx", "vahaPLX", true);
+        QCOMPARE(s.baseUrl, "http://localhost/soubory/");
+        QCOMPARE(s.programDirectory, inst.dir());
+        QCOMPARE(s.installedBuild, qint64(VAHA_TEST_BUILD_COUNTER));
+        QCOMPARE(keyIdText(s.trustedKey.keyId), keyIdText(builtInUpdateKeyForTest()));
 
         writeFile(inst.path("vahaPLX.ini"),
                   "[VAHA]\r\ncestaVaha=/mnt/vaha\r\n[UPDATE]\r\nBaseURL=" +
                       m_server.baseUrl().toLatin1() + "\r\n");
-        m_server.setFile("/soubory/setupvahaplx.ver", versionFile("vahaPLX {LOCAL}.000"));
-        QCOMPARE(CheckNewVersion("setupvahaplx", "vahaPLX", true), "N");
+        env.trustedKey = testKeys().publicKey;
+        env.installedBuild = kInstalledBuild;
+        s = checkSettings("setupvahaplx", "vahaPLX", true);
+        QCOMPARE(s.baseUrl, m_server.baseUrl());
+        QCOMPARE(s.installedBuild, kInstalledBuild);
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedVersionFile({expand("vahaPLX {LOCAL}.000"), kInstaller}));
+        QVERIFY(check(s));
+        QCOMPARE(letter(m_outcome), "N");
         QVERIFY(QFile::exists(inst.path("verze.log")));
+    }
+
+private:
+    // The key id in the configured public key file (VAHA_UPDATE_PUBLIC_KEY).
+    static QByteArray builtInUpdateKeyForTest() {
+        const auto key = parsePublicKey(readFile(VAHA_TEST_UPDATE_PUBLIC_KEY));
+        return key ? key->keyId : QByteArray();
     }
 };
 

@@ -5,12 +5,14 @@
 #
 # Installs the program and its files into the target directory, gives the program its build
 # time as modification time (the update check compares it with the published one) and starts
-# it in the current directory, unless /NOSTART is given. A file of a template folder that the
-# site has changed is kept beside the new one as NAME.bak. If the installation fails, the
-# program already in the target directory is started again.
-#   setupvahaplx.run --build-epoch   prints the build time (seconds since 1970, even)
+# it in the current directory, unless /NOSTART is given. A template that the site has changed
+# stays in use; the new one is put beside it as NAME.new (see place_files below). If the
+# installation fails, the program already in the target directory is started again.
+#   setupvahaplx.run --build-epoch     prints the build time (seconds since 1970, even)
+#   setupvahaplx.run --build-counter   prints the build counter
 set -eu
 BUILD_EPOCH=@BUILD_EPOCH@
+BUILD_COUNTER=@BUILD_COUNTER@
 PROGRAM=@PROGRAM@
 
 target=
@@ -21,6 +23,10 @@ for arg in "$@"; do
     /NOSTART | /nostart) start=no ;;
     --build-epoch)
         echo "$BUILD_EPOCH"
+        exit 0
+        ;;
+    --build-counter)
+        echo "$BUILD_COUNTER"
         exit 0
         ;;
     *)
@@ -43,6 +49,8 @@ start_program() {
     fi
 }
 
+# @PLACE_FILES@
+
 stage=
 finish() {
     status=$?
@@ -63,15 +71,7 @@ stage=$(mktemp -d "$target/.setupvahaplx.XXXXXX")
 payload=$(awk '/^__PAYLOAD__$/ { print NR + 1; exit }' "$0")
 tail -n +"$payload" "$0" | gzip -dc | tar -xf - -C "$stage"
 
-(cd "$stage" && find . -type f) | while IFS= read -r file; do
-    file=${file#./}
-    dest=$target/$file
-    mkdir -p "$(dirname "$dest")"
-    if [ "$file" != "$PROGRAM" ] && [ -f "$dest" ] && ! cmp -s "$stage/$file" "$dest"; then
-        cp -p "$dest" "$dest.bak"
-    fi
-    mv -f "$stage/$file" "$dest"
-done
+place_files "$stage" "$target" "$PROGRAM"
 touch -m -d "@$BUILD_EPOCH" "$target/$PROGRAM"
 
 start_program

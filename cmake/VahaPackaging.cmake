@@ -1,0 +1,51 @@
+# The Debian package that installs a workstation: `cpack -G DEB` in a build tree makes
+# vahaplx_<version>_amd64.deb (vahaplx_<version>-<build counter>_amd64.deb for a counted
+# build), its library dependencies worked out by dpkg-shlibdeps. See docs/install.md.
+#
+#   /opt/vahaplx/program/vahaPLX          the program; its directory is the program directory
+#   /usr/share/vahaplx/files/fr3/         the delivery-note template, put into the program
+#   /usr/share/vahaplx/placefiles.sh      directory by postinst with the installer's rules
+#   /usr/bin/vahaplx                      a link to the program
+#   /usr/share/applications, icons        the menu entry and its icon
+#   /usr/share/doc/vahaplx                README.md and docs/
+set(VAHA_PACKAGE_MAINTAINER "vahaPLX <vahaplx@example.org>" CACHE STRING
+    "Maintainer field of the Debian package")
+
+set(_vaha_program_dir opt/vahaplx/program)
+install(TARGETS vahaPLX RUNTIME DESTINATION ${_vaha_program_dir})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/fr3/ DESTINATION usr/share/vahaplx/files/fr3)
+install(FILES ${PROJECT_SOURCE_DIR}/tools/installer/placefiles.sh DESTINATION usr/share/vahaplx)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+file(CREATE_LINK /${_vaha_program_dir}/vahaPLX ${PROJECT_BINARY_DIR}/packaging/vahaplx SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/vahaplx DESTINATION usr/bin)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vahaplx.desktop DESTINATION usr/share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vahaplx.svg
+        DESTINATION usr/share/icons/hicolor/scalable/apps)
+# vahaplx-64.png is vahaplx.svg drawn at 64 x 64 (rsvg-convert -w 64 -h 64).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vahaplx-64.png
+        DESTINATION usr/share/icons/hicolor/64x64/apps RENAME vahaplx.png)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION usr/share/doc/vahaplx)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION usr/share/doc/vahaplx/docs)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vahaplx)
+set(CPACK_PACKAGE_VENDOR vahaPLX)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "weighbridge office: weighing tickets and delivery notes")
+set(CPACK_PACKAGE_DESCRIPTION
+    "vahaPLX records the weighing tickets of a grain purchase site in a shared MariaDB/MySQL\n\
+database, takes the weights from the scale program, prints the delivery notes and updates\n\
+itself from the site's update server (signed updates).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-dejavu-core | fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VAHA_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+if(VAHA_BUILD_COUNTER GREATER 0)
+    set(CPACK_DEBIAN_PACKAGE_RELEASE ${VAHA_BUILD_COUNTER})
+endif()
+include(CPack)

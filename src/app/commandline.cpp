@@ -1,0 +1,98 @@
+#include "app/commandline.h"
+
+#include "report/pdfcommand.h"
+#include "update/buildinfo.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace vaha::app {
+namespace {
+
+constexpr BatchCommand kBatchCommands[] = {
+    {u"--pdf", u"ID SOUBOR", u"Uloží dodací list vážního listu ID do souboru PDF a skončí.",
+     &report::runPdfCommand},
+};
+
+const QStringList& informationOptions() {
+    static const QStringList options{QStringLiteral("-h"), QStringLiteral("--help"),
+                                     QStringLiteral("-v"), QStringLiteral("--version")};
+    return options;
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
+
+std::span<const BatchCommand> batchCommands() {
+    return kBatchCommands;
+}
+
+const BatchCommand* findBatchCommand(QStringView firstArgument) {
+    for (const BatchCommand& command : kBatchCommands) {
+        if (command.name == firstArgument)
+            return &command;
+    }
+    return nullptr;
+}
+
+void chooseBatchPlatform(int argc, char** argv) {
+    if (argc > 1 && findBatchCommand(QString::fromLocal8Bit(argv[1])) &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+bool asksForInformation(int argc, char** argv) {
+    if (argc < 2 || findBatchCommand(QString::fromLocal8Bit(argv[1])))
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        if (informationOptions().contains(QString::fromLocal8Bit(argv[i])))
+            return true;
+    }
+    return false;
+}
+
+QString versionText() {
+    return QStringLiteral("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
+        .arg(update::programVersion())
+        .arg(update::programBuildCounter())
+        .arg(update::keyIdText(update::builtInUpdateKey().keyId));
+}
+
+int printInformation(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Váha PLX: vážní listy mostní váhy, dodací listy a aktualizace programu.\n"
+                       "Bez argumentů otevře hlavní okno; ../trivon05.ini, vahaPLX.ini a "
+                       "sklady.txt popisuje docs/install.md."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Vypíše tuto nápovědu a skončí."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QStringLiteral("Vypíše verzi, číslo sestavení a klíč aktualizací a skončí."));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const BatchCommand& command : kBatchCommands) {
+        parser.addOption(QCommandLineOption(command.name.mid(2).toString(),
+                                            command.description.toString(),
+                                            command.valueNames.toString()));
+    }
+    parser.addPositionalArgument(
+        QStringLiteral("/ES"),
+        QStringLiteral("Jako první argument: Náhled otevře šablonu dodacího listu v návrháři."),
+        QStringLiteral("[/ES]"));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        print(stderr, QStringLiteral("vahaPLX: %1\n").arg(parser.errorText()));
+        return 2;
+    }
+    print(stdout, parser.isSet(version) ? versionText() : parser.helpText());
+    return 0;
+}
+
+} // namespace vaha::app

@@ -1,0 +1,152 @@
+#include "update/updatecheck.h"
+
+#include "update/buildinfo.h"
+#include "update/selfupdate.h"
+#include "update/updatenames.h"
+#include "util/error.h"
+#include "util/fileutil.h"
+
+#include <QFile>
+#include <QNetworkProxyFactory>
+
+namespace vaha::update {
+namespace {
+
+// The system's proxy settings (http_proxy, https_proxy …) for this check only.
+class SystemProxies : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        return systemProxyForQuery(query);
+    }
+};
+
+bool makeExecutable(const QString& path) {
+    const QFile::Permissions p = QFile::permissions(path);
+    return QFile::setPermissions(path, p | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |
+                                           QFile::ExeOther);
+}
+
+} // namespace
+
+CheckSettings checkSettings(const QString& baseName, const QString& programFileName,
+                            bool download) {
+    const SelfUpdateEnvironment& env = selfUpdateEnvironment();
+    CheckSettings s;
+    s.programDirectory = updateProgramDirectory();
+    s.baseUrl = updateBaseUrl();
+    s.baseName = baseName;
+    s.programFileName = programFileName;
+    s.download = download;
+    s.trustedKey = env.trustedKey.value_or(builtInUpdateKey());
+    s.installedBuild = env.installedBuild.value_or(programBuildCounter());
+    s.versionFileTimeLimit = env.versionFileTimeLimit.value_or(s.versionFileTimeLimit);
+    s.installerTimeLimit = env.installerTimeLimit.value_or(s.installerTimeLimit);
+    return s;
+}
+
+UpdateCheck::UpdateCheck(CheckSettings settings, QObject* parent)
+    : QObject(parent), m_settings(std::move(settings)),
+      m_versionFile(versionFileName(m_settings.baseName)),
+      m_installerFile(installerFileName(m_settings.baseName)) {
+    m_network.setProxyFactory(new SystemProxies);
+}
+
+UpdateCheck::~UpdateCheck() {
+    delete m_download.data(); // aborts a transfer while the network manager still exists
+}
+
+void UpdateCheck::start() {
+    if (m_state != State::Ready)
+        return;
+    // An old version file never counts: only what the server gives now.
+    const QString versionPath = path(m_versionFile);
+    if (QFile::exists(versionPath))
+        QFile::remove(versionPath);
+    m_state = State::FetchingVersionFile;
+    fetch(m_versionFile, {kVersionFileMaxBytes, m_settings.versionFileTimeLimit}, std::nullopt,
+          &UpdateCheck::versionFileFetched);
+}
+
+void UpdateCheck::fetch(const QString& name, const DownloadLimits& limits,
+                        const std::optional<ExpectedFile>& expected, void (UpdateCheck::*then)()) {
+    if (m_download)
+        m_download->deleteLater();
+    m_download = new Download(&m_network, this);
+    connect(m_download, &Download::finished, this, then);
+    m_download->start(m_settings.baseUrl + name, path(name), limits, expected);
+}
+
+void UpdateCheck::versionFileFetched() {
+    if (m_download->status() == DownloadStatus::InsecureRedirect) {
+        finish({CheckResult::Refused, insecureRedirectText()});
+        return;
+    }
+    // Every other failure counts as no version file.
+    try {
+        judgeVersionFile();
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const Error*>(&e);
+        finish({CheckResult::Failed, error ? error->message() : QString::fromUtf8(e.what())});
+    }
+}
+
+void UpdateCheck::judgeVersionFile() {
+    const QString versionPath = path(m_versionFile);
+    if (!QFile::exists(versionPath)) {
+        finish({CheckResult::NotNewer, {}});
+        return;
+    }
+    QFile file(versionPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(fileErrorText(FileFailure::Open, versionPath, file.errorString()));
+    const QByteArray bytes = file.read(kVersionFileMaxBytes);
+    file.close();
+
+    const VersionVerdict verdict = update::judgeVersionFile(
+        bytes, m_settings.trustedKey, {path(m_settings.programFileName), m_settings.installedBuild},
+        m_settings.programFileName, m_installerFile, QDateTime::currentDateTimeUtc());
+    if (verdict.compared) {
+        writeLinesCp1250(path(QString::fromUtf16(kVersionReportFile)),
+                         {QStringLiteral("Verze programu: ") + verdict.local,
+                          QStringLiteral("Verze internet: ") + verdict.remote});
+    }
+    if (verdict.outcome.result != CheckResult::Newer || !m_settings.download) {
+        finish(verdict.outcome);
+        return;
+    }
+    m_state = State::FetchingInstaller;
+    fetch(m_installerFile, {verdict.build.installerLength, m_settings.installerTimeLimit},
+          ExpectedFile{verdict.build.installerLength, verdict.build.installerSha256},
+          &UpdateCheck::installerFetched);
+}
+
+void UpdateCheck::installerFetched() {
+    const QString installerPath = path(m_installerFile);
+    switch (m_download->status()) {
+    case DownloadStatus::Stored:
+        finish(makeExecutable(installerPath) ? CheckOutcome{CheckResult::Newer, {}}
+                                             : CheckOutcome{CheckResult::Connection, {}});
+        return;
+    case DownloadStatus::InsecureRedirect:
+        finish({CheckResult::Refused, insecureRedirectText()});
+        return;
+    case DownloadStatus::Mismatch:
+    case DownloadStatus::TooLarge:
+        // Not the promised file: nothing that could pass for the installer stays.
+        QFile::remove(installerPath);
+        finish({CheckResult::Connection, {}});
+        return;
+    default:
+        // Never fall back on an installer left from an earlier check.
+        finish({CheckResult::Connection, {}});
+        return;
+    }
+}
+
+void UpdateCheck::finish(const CheckOutcome& outcome) {
+    m_outcome = outcome;
+    m_state = State::Done;
+    Q_EMIT finished();
+}
+
+} // namespace vaha::update
