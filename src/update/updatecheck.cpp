@@ -5,6 +5,7 @@
 #include "update/updatenames.h"
 #include "util/error.h"
 #include "util/fileutil.h"
+#include "util/log.h"
 
 #include <QFile>
 #include <QNetworkProxyFactory>
@@ -105,6 +106,8 @@ void UpdateCheck::judgeVersionFile() {
     const VersionVerdict verdict = update::judgeVersionFile(
         bytes, m_settings.trustedKey, {path(m_settings.programFileName), m_settings.installedBuild},
         m_settings.programFileName, m_installerFile, QDateTime::currentDateTimeUtc());
+    m_installed = verdict.local;
+    m_offered = verdict.remote;
     if (verdict.compared) {
         writeLinesCp1250(path(QString::fromUtf16(kVersionReportFile)),
                          {QStringLiteral("Verze programu: ") + verdict.local,
@@ -143,9 +146,32 @@ void UpdateCheck::installerFetched() {
     }
 }
 
+namespace {
+
+// What the site's log says of a check's end.
+QString outcomeText(const CheckOutcome& outcome) {
+    switch (outcome.result) {
+    case CheckResult::Newer:
+        return QStringLiteral("nová verze, instalátor stažen");
+    case CheckResult::NotNewer:
+        return QStringLiteral("není nová verze");
+    case CheckResult::Connection:
+        return QStringLiteral("chyba připojení");
+    case CheckResult::Refused:
+        return QStringLiteral("odmítnuto: ") + outcome.text;
+    case CheckResult::Failed:
+        break;
+    }
+    return QStringLiteral("chyba: ") + outcome.text;
+}
+
+} // namespace
+
 void UpdateCheck::finish(const CheckOutcome& outcome) {
     m_outcome = outcome;
     m_state = State::Done;
+    log::updateCheck(m_settings.baseUrl + m_versionFile, m_installed, m_offered,
+                     outcomeText(outcome));
     Q_EMIT finished();
 }
 

@@ -63,6 +63,8 @@ private:
                const std::optional<ExpectedFile>& expected, void (UpdateCheck::*then)());
     void finish(const CheckOutcome& outcome);
     QString path(const QString& name) const { return m_settings.programDirectory + name; }
+    QString m_installed; // the two version texts, for the site's log
+    QString m_offered;
 
     CheckSettings m_settings;
     QString m_versionFile;
