@@ -18,8 +18,9 @@ void printError(const QString& text) {
     std::fputs(QStringLiteral("vahaPLX --pdf: %1\n").arg(text).toUtf8().constData(), stderr);
 }
 
-// Connects as the main window does: the same configuration file and connect routine.
-void connect(db::Connection& connection) {
+} // namespace
+
+void connectForCommand(db::Connection& connection) {
     const LogonSettings s =
         db::applyLogonSettings(connection, QString::fromUtf16(kSharedConfigFile), QString());
     db::connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
@@ -28,8 +29,6 @@ void connect(db::Connection& connection) {
     if (!connection.isConnected())
         connection.connect();
 }
-
-} // namespace
 
 void choosePdfCommandPlatform(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--pdf") == 0 &&
@@ -53,7 +52,7 @@ int runPdfCommand(const QStringList& arguments) {
     const QString file = arguments[2];
     try {
         db::Connection connection;
-        connect(connection);
+        connectForCommand(connection);
         db::Query query(&connection);
         query.setSql(deliveryNoteSql(QString::number(id)));
         query.open();
