@@ -4,13 +4,26 @@
 #include "app/tpracuji.h"
 #include "db/appcontext.h"
 #include "lookup/tfnabadre.h"
+#include "overview/summarycommand.h"
 #include "report/pdfcommand.h"
 #include "tickets/tfvstup.h"
 #include "util/widgets/guarded.h"
 
 #include <QFont>
+#include <optional>
 
 namespace vaha::app {
+namespace {
+
+// `vahaPLX --summary FROM TO FILE`: the overview written to a file, no window; nullopt for any
+// other command line.
+std::optional<int> runSummaryDispatch(const QStringList& arguments) {
+    if (arguments.value(0) != QStringLiteral("--summary"))
+        return std::nullopt;
+    return overview::runSummaryCommand(arguments);
+}
+
+} // namespace
 
 void installFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
@@ -23,6 +36,7 @@ void installFontSubstitutes() {
 
 int runVahaPLX(int argc, char** argv) {
     report::choosePdfCommandPlatform(argc, argv); // --pdf needs no display
+    overview::chooseSummaryCommandPlatform(argc, argv);
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vahaPLX"));
     QApplication::setApplicationDisplayName(QStringLiteral("Váha PLX"));
@@ -33,6 +47,8 @@ int runVahaPLX(int argc, char** argv) {
     context.arguments = QApplication::arguments().mid(1);
     if (context.arguments.value(0) == QStringLiteral("--pdf"))
         return report::runPdfCommand(context.arguments);
+    if (const std::optional<int> status = runSummaryDispatch(context.arguments))
+        return *status;
 
     TFvaha Fvaha(context);
     tickets::TFvstup Fvstup(context, &Fvaha);

@@ -164,10 +164,9 @@ QString summaryTemplatePath() {
     return ProgramDirectory() + QStringLiteral("/fr3/prehled.fr3");
 }
 
-void writeSummaryPdf(const QString& path, const Summary& summary) {
+void writeSummaryPdf(const QString& path, const Summary& summary, const QString& templatePath) {
     report::ReportDocument document;
     setSummaryDataSets(document, summary);
-    const QString templatePath = summaryTemplatePath();
     if (!document.loadFromFile(templatePath))
         throw Error(QStringLiteral("Šablona přehledu %1 chybí.").arg(templatePath));
     const QStringList errors = document.prepare();

@@ -41,8 +41,10 @@ void setSummaryDataSets(report::ReportDocument& document, const Summary& summary
 // The template beside the program: <program directory>/fr3/prehled.fr3.
 QString summaryTemplatePath();
 
-// Loads the template, prepares the report and writes the PDF. Throws vaha::Error when the
-// template is missing or faulty or the file cannot be written.
-void writeSummaryPdf(const QString& path, const Summary& summary);
+// Loads the template (the one beside the program unless another is named), prepares the report
+// and writes the PDF. Throws vaha::Error when the template is missing or faulty or the file
+// cannot be written.
+void writeSummaryPdf(const QString& path, const Summary& summary,
+                     const QString& templatePath = summaryTemplatePath());
 
 } // namespace vaha::overview
