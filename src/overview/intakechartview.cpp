@@ -40,7 +40,14 @@ IntakeChartView::IntakeChartView(QWidget* parent) : QChartView(parent) {
 }
 
 int IntakeChartView::seriesCount() const {
-    return chart() ? int(chart()->series().size()) : 0;
+    if (!chart())
+        return 0;
+    if (m_bars) { // one stacked series of a bar set per commodity
+        const auto series = chart()->series();
+        const auto* bars = series.isEmpty() ? nullptr : qobject_cast<QStackedBarSeries*>(series[0]);
+        return bars ? int(bars->count()) : 0;
+    }
+    return int(chart()->series().size());
 }
 
 void IntakeChartView::showIntake(const IntakeChart& intake) {

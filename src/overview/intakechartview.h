@@ -17,6 +17,7 @@ public:
 
     void showIntake(const IntakeChart& intake);
     bool showsBars() const { return m_bars; }
+    // The commodities shown (bar sets or areas).
     int seriesCount() const;
 
 private:
