@@ -49,8 +49,8 @@ QString balanceRemark(const MassBalance& balance) {
     if (negative == 0)
         return QStringLiteral("Zůstatek žádné komodity neklesl pod nulu: certifikované dodávky "
                               "jsou kryty certifikovaným příjmem.");
-    return QStringLiteral("Pozor: zůstatek klesl pod nulu v %1 řádcích bilance; %2 certifikovaných "
-                          "dodávek není kryto certifikovaným příjmem (seznam níže).")
+    return QStringLiteral("Pozor: řádků bilance se záporným zůstatkem: %1; certifikovaných "
+                          "dodávek nekrytých certifikovaným příjmem: %2 (seznam níže).")
         .arg(negative)
         .arg(balance.uncovered.size());
 }

@@ -233,13 +233,14 @@ void TFprehled::BilanceRefresh() {
     m_balanceModel.setTable(balanceTable(*m_balance));
     m_balanceGrid->resizeColumnsToContents();
     const int negative = m_balance->negativeRows();
-    showUncovered(m_balance->uncovered,
-                  negative == 0
-                      ? QStringLiteral("Zůstatek žádné komodity v období neklesl pod nulu.")
-                      : QStringLiteral("Zůstatek klesl pod nulu v %1 řádcích bilance (červeně). "
-                                       "Dvojklik na řádek vysvětlí, jak se to stalo; níže "
-                                       "všechny nekryté certifikované dodávky rozsahu.")
-                            .arg(negative));
+    showUncovered(
+        m_balance->uncovered,
+        negative == 0
+            ? QStringLiteral("Zůstatek žádné komodity v období neklesl pod nulu.")
+            : QStringLiteral("Řádků bilance se záporným zůstatkem (červeně): %1. Dvojklik na "
+                             "řádek vysvětlí, jak k tomu došlo; níže všechny nekryté "
+                             "certifikované dodávky rozsahu.")
+                  .arg(negative));
 }
 
 void TFprehled::showUncovered(const std::vector<UncoveredDelivery>& uncovered,
