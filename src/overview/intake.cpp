@@ -1,8 +1,11 @@
 #include "overview/intake.h"
 
+#include "db/connection.h"
 #include "db/query.h"
 #include "overview/ticketrules.h"
 #include "util/error.h"
+
+#include <map>
 
 namespace vaha::overview {
 namespace {
@@ -39,6 +42,47 @@ QString nameExpression(Grouping grouping) {
 
 QString rangeCondition(const DateRange& range) {
     return QStringLiteral("datum between %1 and %2").arg(sqlDate(range.from), sqlDate(range.to));
+}
+
+// The figures of a group: closed and open tickets, received and delivered net weight with the
+// certified part, and the weighted means' products and weights (so that groups add up).
+QStringList sums() {
+    const QString closed = rules::closed(), receipt = rules::receipt(),
+                  delivery = rules::delivery(), certified = rules::certified();
+    QStringList sql;
+    sql << QStringLiteral(" count(if(%1, 1, null)) as listu,").arg(closed)
+        << QStringLiteral(" count(if(%1, null, 1)) as otevrenych,").arg(closed)
+        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as prijem,").arg(closed, receipt)
+        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as prijem_cert,")
+               .arg(closed, receipt, certified)
+        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as vydej,").arg(closed, delivery)
+        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as vydej_cert,")
+               .arg(closed, delivery, certified);
+    auto weighted = [&](const QString& column, const QString& end) {
+        sql << QStringLiteral(" sum(if(%1 and %2 is not null, %2 * netto, 0)) as %2_soucin,")
+                   .arg(closed, column)
+            << QStringLiteral(" sum(if(%1 and %2 is not null, netto, 0)) as %2_netto%3")
+                   .arg(closed, column, end);
+    };
+    weighted(QStringLiteral("vlhkost"), QStringLiteral(","));
+    weighted(QStringLiteral("necistoty"), QString());
+    return sql;
+}
+
+// The ten columns of sums() from column `first` of the current row.
+GroupTotals readTotals(const db::Query& q, int first) {
+    GroupTotals g;
+    g.tickets = q.asInt(first);
+    g.open = q.asInt(first + 1);
+    g.receivedKg = q.asFloat(first + 2);
+    g.receivedCertifiedKg = q.asFloat(first + 3);
+    g.deliveredKg = q.asFloat(first + 4);
+    g.deliveredCertifiedKg = q.asFloat(first + 5);
+    g.moistureProduct = q.asFloat(first + 6);
+    g.moistureKg = q.asFloat(first + 7);
+    g.impuritiesProduct = q.asFloat(first + 8);
+    g.impuritiesKg = q.asFloat(first + 9);
+    return g;
 }
 
 void requireValid(const DateRange& range) {
@@ -115,44 +159,38 @@ void GroupTotals::add(const GroupTotals& o) {
     impuritiesKg += o.impuritiesKg;
 }
 
-QString groupsSql(const DateRange& range, Grouping grouping) {
-    const QString closed = rules::closed(), receipt = rules::receipt(),
-                  delivery = rules::delivery(), certified = rules::certified();
-    QStringList sql;
-    sql << QStringLiteral("select %1 as klic, %2 as nazev,")
-               .arg(keyExpression(grouping), nameExpression(grouping))
-        << QStringLiteral(" count(if(%1, 1, null)) as listu,").arg(closed)
-        << QStringLiteral(" count(if(%1, null, 1)) as otevrenych,").arg(closed)
-        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as prijem,").arg(closed, receipt)
-        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as prijem_cert,")
-               .arg(closed, receipt, certified)
-        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as vydej,").arg(closed, delivery)
-        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as vydej_cert,")
-               .arg(closed, delivery, certified);
-    // Means weighted by net weight: the products and the weights, so that groups add up.
-    auto weighted = [&](const QString& column, const QString& end) {
-        sql << QStringLiteral(" sum(if(%1 and %2 is not null, %2 * netto, 0)) as %2_soucin,")
-                   .arg(closed, column)
-            << QStringLiteral(" sum(if(%1 and %2 is not null, netto, 0)) as %2_netto%3")
-                   .arg(closed, column, end);
-    };
-    weighted(QStringLiteral("vlhkost"), QStringLiteral(","));
-    weighted(QStringLiteral("necistoty"), QString());
-    sql << QStringLiteral("from vazlab") << QStringLiteral("where ") + rangeCondition(range)
-        << QStringLiteral("group by klic")
-        << (grouping == Grouping::Partner ? QStringLiteral("order by nazev, klic")
-                                          : QStringLiteral("order by klic"));
+QString datumIndexHint(db::Connection& connection) {
+    db::Query q(&connection);
+    q.addLine(QStringLiteral("show index from vazlab where Seq_in_index = 1 and Column_name = "
+                             "'datum'"));
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return QStringLiteral("force index (%1)")
+        .arg(db::Connection::quoteIdentifier(q.asString(QStringLiteral("Key_name"))));
+}
+
+bool groupedByDays(Grouping grouping) {
+    return grouping != Grouping::Partner && grouping != Grouping::Warehouse;
+}
+
+QString dailySql(const DateRange& range, const QString& indexHint) {
+    QStringList sql{QStringLiteral("select datum, coalesce(komodita, '') as kod, min(nazevosiva) "
+                                   "as nazev,")};
+    sql << sums() << QStringLiteral("from vazlab %1").arg(indexHint).trimmed()
+        << QStringLiteral("where ") + rangeCondition(range) << QStringLiteral("group by datum, kod")
+        << QStringLiteral("order by datum, kod");
     return sql.join(u'\n');
 }
 
-QString dailyIntakeSql(const DateRange& range) {
-    return QStringList{QStringLiteral("select datum, coalesce(komodita, '') as kod, "
-                                      "min(nazevosiva) as nazev, sum(netto) as prijem"),
-                       QStringLiteral("from vazlab"),
-                       QStringLiteral("where %1 and %2 and %3")
-                           .arg(rangeCondition(range), rules::closed(), rules::receipt()),
-                       QStringLiteral("group by datum, kod"), QStringLiteral("order by datum, kod")}
-        .join(u'\n');
+QString groupsSql(const DateRange& range, Grouping grouping, const QString& indexHint) {
+    QStringList sql{QStringLiteral("select %1 as klic, %2 as nazev,")
+                        .arg(keyExpression(grouping), nameExpression(grouping))};
+    sql << sums() << QStringLiteral("from vazlab %1").arg(indexHint).trimmed()
+        << QStringLiteral("where ") + rangeCondition(range) << QStringLiteral("group by klic")
+        << (grouping == Grouping::Partner ? QStringLiteral("order by nazev, klic")
+                                          : QStringLiteral("order by klic"));
+    return sql.join(u'\n');
 }
 
 IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
@@ -161,43 +199,71 @@ IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& r
     IntakeOverview out;
     out.range = range;
     out.grouping = grouping;
+    const QString hint = datumIndexHint(connection);
 
-    db::Query groups(&connection);
-    groups.addLine(groupsSql(range, grouping));
-    groups.open();
-    out.groups.reserve(std::size_t(groups.recordCount()));
-    for (groups.first(); !groups.eof(); groups.next()) {
-        GroupTotals g;
-        if (grouping == Grouping::Day)
-            g.key = fromDateTimeValue(groups.asDateTime(0)).date();
-        else if (grouping == Grouping::Week || grouping == Grouping::Month)
-            g.key = groups.asInt(0);
-        else
-            g.key = groups.asString(0);
-        g.tickets = groups.asInt(2);
-        g.open = groups.asInt(3);
-        g.receivedKg = groups.asFloat(4);
-        g.receivedCertifiedKg = groups.asFloat(5);
-        g.deliveredKg = groups.asFloat(6);
-        g.deliveredCertifiedKg = groups.asFloat(7);
-        g.moistureProduct = groups.asFloat(8);
-        g.moistureKg = groups.asFloat(9);
-        g.impuritiesProduct = groups.asFloat(10);
-        g.impuritiesKg = groups.asFloat(11);
-        describe(g, grouping, groups.asString(0), groups.asString(1));
+    // Day by day and commodity by commodity: the chart, and the groups made of days.
+    std::map<QString, GroupTotals> fromDays; // by a key that sorts as the groups do
+    db::Query daily(&connection);
+    daily.addLine(dailySql(range, hint));
+    daily.open();
+    for (daily.first(); !daily.eof(); daily.next()) {
+        const QDate day = fromDateTimeValue(daily.asDateTime(0)).date();
+        const QString code = daily.asString(1), name = daily.asString(2);
+        const GroupTotals totals = readTotals(daily, 3);
+        if (totals.receivedKg != 0)
+            out.daily.push_back({day, code, name, totals.receivedKg});
+        if (!groupedByDays(grouping))
+            continue;
+        QString order;
+        QVariant key;
+        switch (grouping) {
+        case Grouping::Day:
+            order = day.toString(QStringLiteral("yyyyMMdd"));
+            key = day;
+            break;
+        case Grouping::Week: {
+            int year = 0;
+            const int week = day.weekNumber(&year);
+            key = year * 100 + week;
+            order = QString::number(key.toInt());
+            break;
+        }
+        case Grouping::Month:
+            key = day.year() * 100 + day.month();
+            order = QString::number(key.toInt());
+            break;
+        default: // the commodity, as the server compares codes: letter case and blanks aside
+            order = code.trimmed().toCaseFolded();
+            key = code;
+            break;
+        }
+        auto [it, added] = fromDays.try_emplace(order);
+        if (added) {
+            it->second.key = key;
+            it->second.name = name;
+        }
+        it->second.add(totals);
+    }
+    for (auto& [order, g] : fromDays) {
+        describe(g, grouping, g.key.toString(), g.name);
         out.total.add(g);
         out.groups.push_back(std::move(g));
     }
-    out.total.keyText = QStringLiteral("Celkem");
 
-    db::Query daily(&connection);
-    daily.addLine(dailyIntakeSql(range));
-    daily.open();
-    out.daily.reserve(std::size_t(daily.recordCount()));
-    for (daily.first(); !daily.eof(); daily.next()) {
-        out.daily.push_back({fromDateTimeValue(daily.asDateTime(0)).date(), daily.asString(1),
-                             daily.asString(2), daily.asFloat(3)});
+    if (!groupedByDays(grouping)) {
+        db::Query groups(&connection);
+        groups.addLine(groupsSql(range, grouping, hint));
+        groups.open();
+        out.groups.reserve(std::size_t(groups.recordCount()));
+        for (groups.first(); !groups.eof(); groups.next()) {
+            GroupTotals g = readTotals(groups, 2);
+            g.key = groups.asString(0);
+            describe(g, grouping, groups.asString(0), groups.asString(1));
+            out.total.add(g);
+            out.groups.push_back(std::move(g));
+        }
     }
+    out.total.keyText = QStringLiteral("Celkem");
     return out;
 }
 

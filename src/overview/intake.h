@@ -56,11 +56,20 @@ struct IntakeOverview {
     std::vector<DailyIntake> daily;
 };
 
-// The statements, exposed for the benchmark that runs them through the mariadb client too.
-QString groupsSql(const DateRange& range, Grouping grouping);
-QString dailyIntakeSql(const DateRange& range);
+// The hint that has the server read a range of days through the index whose first column is
+// datum ("force index (`vazlab_datum`)"); empty when vazlab has no such index. Without it the
+// server would rather read the whole table for a year.
+QString datumIndexHint(db::Connection& connection);
 
-// Runs both statements. Throws the database's error; an invalid range is refused with a
+// The statements, exposed for the benchmark that runs them through the mariadb client too.
+// The daily statement gives every figure per day and commodity: the chart, and the groupings by
+// day, week, month and commodity, which the program adds up. Partners and warehouses have a
+// statement of their own.
+QString dailySql(const DateRange& range, const QString& indexHint = {});
+QString groupsSql(const DateRange& range, Grouping grouping, const QString& indexHint = {});
+bool groupedByDays(Grouping grouping);
+
+// Runs the statements. Throws the database's error; an invalid range is refused with a
 // vaha::Error.
 IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
                                   Grouping grouping);

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "overview/intake.h"
 #include "overview/numbers.h"
 #include "overview/ticketrules.h"
 #include "util/error.h"
@@ -132,7 +133,7 @@ QString openingSql(QDate before) {
         .join(u'\n');
 }
 
-QString periodsSql(const DateRange& range, BalancePeriod period) {
+QString periodsSql(const DateRange& range, BalancePeriod period, const QString& indexHint) {
     return QStringList{
         QStringLiteral("select kod, min(nazev) as nazev, min(datum) as den, sum(prijem) as "
                        "prijem, sum(vydej) as vydej, min(prubeh) as nejnizsi"),
@@ -143,7 +144,7 @@ QString periodsSql(const DateRange& range, BalancePeriod period) {
                        "0), 0) as vydej,")
             .arg(rules::receipt(), rules::delivery()),
         QStringLiteral("        %1 as prubeh").arg(runningSum()),
-        QStringLiteral("      from vazlab"),
+        QStringLiteral("      from vazlab %1").arg(indexHint),
         QStringLiteral("      where %1 and %2) t").arg(rangeCondition(range), counted()),
         QStringLiteral("group by kod, obdobi"),
         QStringLiteral("order by kod, obdobi")}
@@ -151,7 +152,7 @@ QString periodsSql(const DateRange& range, BalancePeriod period) {
 }
 
 QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& openingKg,
-                     const db::Connection& connection) {
+                     const db::Connection& connection, const QString& indexHint) {
     static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     QStringList codes;
     QString opening = QStringLiteral("case coalesce(komodita, '')");
@@ -172,7 +173,7 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
         QStringLiteral("from (select id, cislodokla, datum, coalesce(komodita, '') as kod, "
                        "nazevpodni, coalesce(netto, 0) as netto, typdokladu,"),
         QStringLiteral("        %1 + %2 as zustatek").arg(opening, runningSum()),
-        QStringLiteral("      from vazlab"),
+        QStringLiteral("      from vazlab %1").arg(indexHint),
         QStringLiteral("      where %1 and %2 and coalesce(komodita, '') in (%3)) t")
             .arg(rangeCondition(range), counted(), codes.join(QStringLiteral(", "))),
         QStringLiteral("where %1 and zustatek < 0").arg(rules::delivery()),
@@ -189,6 +190,7 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
     out.range = range;
     out.period = period;
     const std::vector<DateRange> periods = splitPeriods(range, period);
+    const QString hint = datumIndexHint(connection); // the range; the opening reads all before it
 
     // Everything before the range, per commodity.
     QMap<QString, Opening> openings;
@@ -205,7 +207,7 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
     QHash<QString, QString> names;
     {
         db::Query q(&connection);
-        q.addLine(periodsSql(range, period));
+        q.addLine(periodsSql(range, period, hint));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString code = q.asString(0);
@@ -255,7 +257,7 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
 
     if (!negativeOpenings.isEmpty()) {
         db::Query q(&connection);
-        q.addLine(uncoveredSql(range, negativeOpenings, connection));
+        q.addLine(uncoveredSql(range, negativeOpenings, connection, hint));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             UncoveredDelivery u;

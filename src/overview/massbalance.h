@@ -70,10 +70,11 @@ struct MassBalance {
 // The statements (exposed for the tests and the benchmark). `openingKg` holds the balance
 // before the range of each commodity that the uncovered deliveries are looked for in, as the
 // server's exact decimal text.
+// `indexHint` as datumIndexHint() gives it.
 QString openingSql(QDate before);
-QString periodsSql(const DateRange& range, BalancePeriod period);
+QString periodsSql(const DateRange& range, BalancePeriod period, const QString& indexHint = {});
 QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& openingKg,
-                     const db::Connection& connection);
+                     const db::Connection& connection, const QString& indexHint = {});
 
 // Throws the database's error; an invalid range is refused with a vaha::Error.
 MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,

@@ -268,12 +268,17 @@ private Q_SLOTS:
             loadIntakeOverview(*m_intakeConnection, kMarch, Grouping(grouping));
         QCOMPARE(rowTexts(overviewTable(o)), rows);
         QCOMPARE(o.total.open, 2);
-        // The server sums; nothing is locked and no whole ticket is read.
-        QCOMPARE(m_sent.size(), 2);
-        for (const QString& s : std::as_const(m_sent)) {
-            QVERIFY2(s.contains(QStringLiteral("group by")), qPrintable(s));
-            QVERIFY2(s.contains(QStringLiteral("datum between '2025-03-01' and '2025-03-31'")),
+        // The server sums over the range of the datum index; nothing is locked and no whole
+        // ticket is read. Partners and warehouses take a statement of their own.
+        const bool ownStatement =
+            Grouping(grouping) == Grouping::Partner || Grouping(grouping) == Grouping::Warehouse;
+        QCOMPARE(m_sent.size(), ownStatement ? 3 : 2);
+        QVERIFY(m_sent[0].startsWith(QStringLiteral("show index from vazlab")));
+        for (const QString& s : m_sent.mid(1)) {
+            QVERIFY2(s.contains(QStringLiteral("from vazlab force index (`vazlab_datum`)\nwhere "
+                                               "datum between '2025-03-01' and '2025-03-31'")),
                      qPrintable(s));
+            QVERIFY2(s.contains(QStringLiteral("group by")), qPrintable(s));
             QVERIFY2(!s.contains(QStringLiteral("for update"), Qt::CaseInsensitive) &&
                          !s.contains(QStringLiteral("lock in share mode"), Qt::CaseInsensitive) &&
                          !s.contains(QStringLiteral("select *"), Qt::CaseInsensitive),
