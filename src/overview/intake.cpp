@@ -10,34 +10,15 @@
 namespace vaha::overview {
 namespace {
 
+// The groups that are not made of days: partners and warehouses.
 QString keyExpression(Grouping grouping) {
-    switch (grouping) {
-    case Grouping::Day:
-        return QStringLiteral("datum");
-    case Grouping::Week:
-        return QStringLiteral("yearweek(datum, 3)"); // ISO weeks, Monday first
-    case Grouping::Month:
-        return QStringLiteral("year(datum) * 100 + month(datum)");
-    case Grouping::Commodity:
-        return QStringLiteral("coalesce(komodita, '')");
-    case Grouping::Partner:
-        // The company number names a partner; one without it is known by its name.
+    if (grouping == Grouping::Partner) // by company number; a partner without one by name
         return QStringLiteral("if(coalesce(ico, '') <> '', ico, coalesce(nazevpodni, ''))");
-    case Grouping::Warehouse:
-        return QStringLiteral("coalesce(sklad, '')");
-    }
-    return {};
+    return QStringLiteral("coalesce(sklad, '')");
 }
 
 QString nameExpression(Grouping grouping) {
-    switch (grouping) {
-    case Grouping::Commodity:
-        return QStringLiteral("min(nazevosiva)");
-    case Grouping::Partner:
-        return QStringLiteral("max(nazevpodni)");
-    default:
-        return QStringLiteral("''");
-    }
+    return grouping == Grouping::Partner ? QStringLiteral("max(nazevpodni)") : QStringLiteral("''");
 }
 
 QString rangeCondition(const DateRange& range) {

@@ -66,8 +66,9 @@ QString datumIndexHint(db::Connection& connection);
 // day, week, month and commodity, which the program adds up. Partners and warehouses have a
 // statement of their own.
 QString dailySql(const DateRange& range, const QString& indexHint = {});
-QString groupsSql(const DateRange& range, Grouping grouping, const QString& indexHint = {});
 bool groupedByDays(Grouping grouping);
+// Grouped by partner or warehouse.
+QString groupsSql(const DateRange& range, Grouping grouping, const QString& indexHint = {});
 
 // Runs the statements. Throws the database's error; an invalid range is refused with a
 // vaha::Error.
