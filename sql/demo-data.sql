@@ -1,6 +1,9 @@
 -- Demo data for a private test or training database: partners, the commodity price list and
 -- tickets of today and the days before (dates relative to the day the file is loaded), some of
--- them not yet closed. Load after sql/schema.sql.
+-- them not yet closed, with three months of older history for the intake overview's chart and
+-- the mass balance. One certified delivery of rapeseed (today) is not covered by certified
+-- receipts, so the balance shows what an uncovered delivery looks like. Load after
+-- sql/schema.sql.
 
 INSERT INTO adresar (ico, kod_platce, kodpar, nazevpodni, sidlo, ulicecislo, psc, posta) VALUES
 ('25512234', 'CZ25512234', 'P001', 'ZD Kyjov, družstvo', 'Kyjov', 'Jiráskova 1280', '69701', 'Kyjov'),
@@ -111,8 +114,41 @@ INSERT INTO vazlab (cislodokla, datum, typdokladu, sklad, kodpar, ico, dic, naze
 (50, CURDATE() - INTERVAL 0 DAY, '01 VÁŽENl PRI PRIJEZDU / EINGA', '01 Sila Kyjov', 'P016', '46979405', 'CZ46979405', 'Zemědělské družstvo Haluzice', 'Haluzice', 'Haluzice 4', '76301', 'Slavičín', '1B2 3456', '1BN 4402', 'Procházka', 'SLU', '1206 00 99', 'Slunečnice', 39840, 11240, 28600, 'kg', 13.1, 77.9, 1.9, 11.80, 2.3, 'EU-ISCC-Cert-CZ208-39164502', 'SML-041/2025', CONCAT(CURDATE() - INTERVAL 0 DAY, ' 10:38:10'), CONCAT(CURDATE() - INTERVAL 0 DAY, ' 10:58:40'), CONCAT(CURDATE() - INTERVAL 0 DAY, ' 10:38:10'), 'DL01050', '39840000|00100', '11250000|00101'),
 (51, CURDATE() - INTERVAL 0 DAY, '01 VÁŽENl PRI PRIJEZDU / EINGA', '03 Podlahový sklad Vlkoš', 'P024', '45479275', 'CZ45479275', 'GAMA družstvo Lanžhot', 'Lanžhot', 'Masarykova 1221', '69151', 'Lanžhot', '4Z2 8870', '', 'Veselý', 'PSK', '1001 99 10', 'Pšenice krmná', 0, 0, 0, 'kg', 14.3, 73.3, 2.9, 11.33, 0.9, 'EU-ISCC-Cert-CZ208-39164502', 'SML-001/2025', NULL, NULL, NULL, 'DL01051', NULL, NULL),
 (52, CURDATE() - INTERVAL 0 DAY, '04 VÁŽENl PRI ODJEZDU / AUSGAN', '01 Sila Kyjov', 'P003', '60713828', 'CZ60713828', 'Zemědělská společnost Čejč a.s.', 'Čejč', 'Hlavní 112', '69614', 'Čejč', '5B9 2211', '2BP 1130', 'Veselý', 'RPK', '1205 10 90', 'Řepka olejka', 29040, 0, 0, 'kg', 15.1, 74.1, 1.2, 11.89, 1.4, 'EU-ISCC-Cert-CZ208-39164502', 'SML-058/2025', CONCAT(CURDATE() - INTERVAL 0 DAY, ' 14:56:10'), NULL, CONCAT(CURDATE() - INTERVAL 0 DAY, ' 14:56:10'), 'DL01052', '29050000|00104', NULL),
-(53, CURDATE() - INTERVAL 0 DAY, '01 VÁŽENl PRI PRIJEZDU / EINGA', '03 Podlahový sklad Vlkoš', 'P007', '71234567', 'CZ71234567', 'Ing. Petr Novák', 'Svatobořice-Mistřín', 'Kyjovská 38', '69604', 'Svatobořice-Mistřín', '5B9 2211', '', 'Němec', 'KUK', '1005 90 00', 'Kukuřice na zrno', 0, 0, 0, 'kg', 11.2, 68.9, 5.6, 11.03, 2.4, '', 'SML-078/2025', NULL, NULL, NULL, 'DL01053', NULL, NULL);
--- Number the tickets consecutively within each calendar year, oldest first.
+(53, CURDATE() - INTERVAL 0 DAY, '01 VÁŽENl PRI PRIJEZDU / EINGA', '03 Podlahový sklad Vlkoš', 'P007', '71234567', 'CZ71234567', 'Ing. Petr Novák', 'Svatobořice-Mistřín', 'Kyjovská 38', '69604', 'Svatobořice-Mistřín', '5B9 2211', '', 'Němec', 'KUK', '1005 90 00', 'Kukuřice na zrno', 0, 0, 0, 'kg', 11.2, 68.9, 5.6, 11.03, 2.4, '', 'SML-078/2025', NULL, NULL, NULL, 'DL01053', NULL, NULL),
+(54, CURDATE() - INTERVAL 2 DAY, '04 VÁŽENl PRI ODJEZDU / AUSGAN', '02 Sklad Čeložnice', 'P022', '25597001', 'CZ25597001', 'ALFA Agro s.r.o.', 'Brno', 'Hlinky 505/118', '60300', 'Brno', '6B8 3340', '2BP 1130', 'Kučera', 'RPK', '1205 10 90', 'Řepka olejka', 39600, 14600, 25000, 'kg', 7.9, 68.0, 1.0, 20.10, 1.0, 'EU-ISCC-Cert-CZ208-39164502', 'SML-081/2025', CONCAT(CURDATE() - INTERVAL 2 DAY, ' 13:42:10'), CONCAT(CURDATE() - INTERVAL 2 DAY, ' 13:02:40'), CONCAT(CURDATE() - INTERVAL 2 DAY, ' 13:42:10'), 'DL01054', '39600000|00106', '14600000|00107'),
+(55, CURDATE() - INTERVAL 0 DAY, '04 VÁŽENl PRI ODJEZDU / AUSGAN', '01 Sila Kyjov', 'P023', '61949787', 'CZ61949787', 'BETA zemědělská s.r.o.', 'Břeclav', 'Lidická 20', '69003', 'Břeclav', '1BT 7721', '1BN 4402', 'Marek', 'RPK', '1205 10 90', 'Řepka olejka', 40420, 13580, 26840, 'kg', 8.1, 67.5, 1.2, 19.80, 0.9, 'EU-ISCC-Cert-CZ208-39164502', 'SML-082/2025', CONCAT(CURDATE() - INTERVAL 0 DAY, ' 12:20:10'), CONCAT(CURDATE() - INTERVAL 0 DAY, ' 11:40:40'), CONCAT(CURDATE() - INTERVAL 0 DAY, ' 12:20:10'), 'DL01055', '40420000|00108', '13580000|00109');
+
+-- Older history, 15 to 100 days back: about 2.6 tickets a day of six grains and oilseeds, most
+-- of them certified receipts. Deliveries begin 80 days back, when every commodity has received
+-- enough, so that the certified ones stay covered. Deterministic: the same rows every time.
+INSERT INTO vazlab (cislodokla, datum, typdokladu, sklad, kodpar, ico, dic, nazevpodni, sidlo, ulice, psc, posta, spz, vlek, ridic, komodita, nomenkla, nazevosiva, brutto, tara, netto, mj, vlhkost, objem_hmot, podil_sito, obsah_n, necistoty, certifikat, certifikat3, datbrutto, dattara, datcasvst, dodacilist, alibibrutt, alibitara)
+SELECT 0, h.datum,
+       IF(h.back <= 80 AND h.r1 < 0.15, '04 VÁŽENl PRI ODJEZDU / AUSGAN', '01 VÁŽENl PRI PRIJEZDU / EINGA'),
+       ELT(1 + FLOOR(h.r2 * 3), '01 Sila Kyjov', '02 Sklad Čeložnice', '03 Podlahový sklad Vlkoš'),
+       a.kodpar, a.ico, a.kod_platce, a.nazevpodni, a.sidlo, a.ulicecislo, a.psc, a.posta,
+       CONCAT(1 + FLOOR(h.r3 * 8), 'B', FLOOR(h.r1 * 9), ' ', LPAD(FLOOR(h.r2 * 9999), 4, '0')), '',
+       ELT(1 + FLOOR(h.r3 * 5), 'Novotný', 'Svoboda', 'Procházka', 'Kučera', 'Veselý'),
+       c.komodita, c.nomenkla, c.nazev, h.brutto, h.tara, h.brutto - h.tara, 'kg',
+       ROUND(11 + h.r1 * 5, 1), ROUND(68 + h.r2 * 12, 1), ROUND(1 + h.r3 * 4, 1), ROUND(10 + h.r1 * 3, 2),
+       ROUND(0.5 + h.r2 * 2.5, 1), IF(h.r4 < 0.6, 'EU-ISCC-Cert-CZ208-39164502', ''),
+       CONCAT('SML-', LPAD(100 + h.seq, 3, '0'), '/2025'),
+       TIMESTAMP(h.datum, SEC_TO_TIME(21600 + FLOOR(h.r2 * 36000))),
+       TIMESTAMP(h.datum, SEC_TO_TIME(22800 + FLOOR(h.r2 * 36000))),
+       TIMESTAMP(h.datum, SEC_TO_TIME(22800 + FLOOR(h.r2 * 36000))),
+       CONCAT('DL0', 2000 + h.seq), CONCAT(h.brutto * 1000, '|', LPAD(200 + h.seq * 2, 5, '0')),
+       CONCAT(h.tara * 1000, '|', LPAD(201 + h.seq * 2, 5, '0'))
+  FROM (SELECT s.seq, 15 + FLOOR((s.seq - 1) * 86 / 220) AS back,
+               CURDATE() - INTERVAL (15 + FLOOR((s.seq - 1) * 86 / 220)) DAY AS datum,
+               CRC32(CONCAT('a', s.seq)) / 4294967296 AS r1, CRC32(CONCAT('b', s.seq)) / 4294967296 AS r2,
+               CRC32(CONCAT('c', s.seq)) / 4294967296 AS r3, CRC32(CONCAT('d', s.seq)) / 4294967296 AS r4,
+               20 * ROUND(1400 + (CRC32(CONCAT('e', s.seq)) MOD 600)) AS brutto,
+               20 * ROUND(550 + (CRC32(CONCAT('f', s.seq)) MOD 200)) AS tara
+          FROM seq_1_to_220 s) h
+  JOIN adresar a ON a.id = 1 + (h.seq * 7) MOD 36
+  JOIN vazlabcenik c ON c.id = ELT(1 + h.seq MOD 6, 1, 2, 3, 6, 7, 12);
+-- Number the tickets consecutively within each calendar year, oldest first (unnumbered first,
+-- so that no number is held twice on the way: the numbering key allows no duplicate).
+UPDATE vazlab SET cislodokla = 0;
 SET @rok := 0, @cislo := 0;
 UPDATE vazlab
    SET cislodokla = IF(@rok = YEAR(datum), @cislo := @cislo + 1, (@cislo := 1) + LEAST(0, @rok := YEAR(datum)))

@@ -7,14 +7,16 @@
 -- It first lists every number that several tickets of one year already share. Nothing is ever
 -- deleted or renumbered: such tickets keep their numbers, and all but the oldest of each group
 -- (lowest id) get a marker in the extra column cislodup (1, 2, ...) that the unique key then
--- includes, so the key can be added and holds for every ticket saved afterwards. Running the
--- script again changes nothing. Needs MariaDB 10.3 or newer.
+-- includes, so the key can be added and holds for every ticket saved afterwards. Rows without
+-- a number (0) are left out of the key. Running the script again changes nothing. Needs
+-- MariaDB 10.3 or newer.
 
 SELECT 'Čísla lístků, která v jednom roce nese více lístků (nic se nemaže ani nepřečísluje):'
     AS `Kontrola`;
 SELECT IFNULL(YEAR(datum), 1899) AS rok, cislodokla, COUNT(*) AS listku,
        GROUP_CONCAT(id ORDER BY id) AS id_listku
 FROM vazlab
+WHERE cislodokla <> 0
 GROUP BY IFNULL(YEAR(datum), 1899), cislodokla
 HAVING COUNT(*) > 1
 ORDER BY 1, 2;
@@ -28,22 +30,24 @@ BEGIN NOT ATOMIC
           AND column_name = 'rokdokladu';
     IF has_year = 0 THEN
         SELECT COUNT(*) INTO duplicates FROM (
-            SELECT 1 FROM vazlab
+            SELECT 1 FROM vazlab WHERE cislodokla <> 0
             GROUP BY IFNULL(YEAR(datum), 1899), cislodokla HAVING COUNT(*) > 1) d;
         IF duplicates = 0 THEN
             ALTER TABLE vazlab
-                ADD COLUMN rokdokladu SMALLINT AS (IFNULL(YEAR(datum), 1899)) STORED,
+                ADD COLUMN rokdokladu SMALLINT
+                    AS (IF(cislodokla = 0, NULL, IFNULL(YEAR(datum), 1899))) STORED,
                 ADD UNIQUE KEY vazlab_cislo (rokdokladu, cislodokla);
         ELSE
             ALTER TABLE vazlab ADD COLUMN cislodup SMALLINT NOT NULL DEFAULT 0;
             UPDATE vazlab v
               JOIN (SELECT id, ROW_NUMBER() OVER (
                         PARTITION BY IFNULL(YEAR(datum), 1899), cislodokla ORDER BY id) - 1 AS n
-                    FROM vazlab) r ON r.id = v.id
+                    FROM vazlab WHERE cislodokla <> 0) r ON r.id = v.id
                SET v.cislodup = r.n
              WHERE r.n > 0;
             ALTER TABLE vazlab
-                ADD COLUMN rokdokladu SMALLINT AS (IFNULL(YEAR(datum), 1899)) STORED,
+                ADD COLUMN rokdokladu SMALLINT
+                    AS (IF(cislodokla = 0, NULL, IFNULL(YEAR(datum), 1899))) STORED,
                 ADD UNIQUE KEY vazlab_cislo (rokdokladu, cislodokla, cislodup);
         END IF;
     END IF;

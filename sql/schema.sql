@@ -59,12 +59,13 @@ CREATE TABLE IF NOT EXISTS vazlab (
     alibibrutt   VARCHAR(60) NULL,                  -- scale's weight field of the gross reading
     alibitara    VARCHAR(60) NULL,                  -- scale's weight field of the tare reading
     -- The year a ticket's number counts in, computed by the server (a ticket without a date
-    -- counts in 1899, the year of the zero date). With the unique key below, two tickets of
-    -- one year can never carry the same number, whatever the server, cluster or isolation
-    -- level; the program also reads the year's last number through this key. The working
-    -- tables copy the column as a plain one; the server ignores the copied value when a
-    -- ticket comes back (a warning under the empty SQL mode of the program's sessions).
-    rokdokladu   SMALLINT AS (IFNULL(YEAR(datum), 1899)) STORED,
+    -- counts in 1899, the year of the zero date; a row without a number, 0, in none). With the
+    -- unique key below, two tickets of one year can never carry the same number, whatever the
+    -- server, cluster or isolation level; the program also reads the year's last number
+    -- through this key. The working tables copy the column as a plain one; the server ignores
+    -- the copied value when a ticket comes back (a warning under the empty SQL mode of the
+    -- program's sessions).
+    rokdokladu   SMALLINT AS (IF(cislodokla = 0, NULL, IFNULL(YEAR(datum), 1899))) STORED,
     PRIMARY KEY (id),
     UNIQUE KEY vazlab_cislo (rokdokladu, cislodokla),
     KEY vazlab_datum (datum, cislodokla)

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "overview/summarycommand.h"
 #include "report/pdfcommand.h"
 #include "update/buildinfo.h"
 
@@ -13,6 +14,10 @@ namespace {
 constexpr BatchCommand kBatchCommands[] = {
     {u"--pdf", u"ID SOUBOR", u"Uloží dodací list vážního listu ID do souboru PDF a skončí.",
      &report::runPdfCommand},
+    {u"--summary", u"OD DO SOUBOR",
+     u"Uloží přehled příjmu a výdeje a bilanci ISCC za dny OD až DO do souboru CSV nebo PDF "
+     u"(podle přípony) a skončí.",
+     &overview::runSummaryCommand},
 };
 
 const QStringList& informationOptions() {

@@ -26,7 +26,7 @@ void installFontSubstitutes() {
 int runVahaPLX(int argc, char** argv) {
     if (asksForInformation(argc, argv))
         return printInformation(argc, argv); // no display, no window, no connection
-    chooseBatchPlatform(argc, argv);         // --pdf needs no display
+    chooseBatchPlatform(argc, argv);         // --pdf and --summary need no display
     ui::GuardedApplication app(argc, argv);
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));

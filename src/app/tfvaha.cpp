@@ -98,6 +98,7 @@ TFvaha::TFvaha(AppContext& context, QWidget* parent)
             ui::guarded(this, &TFvaha::suiDBGrid1DblClick));
     connect(m_ui->Kontrolanovverze1, &QAction::triggered, this,
             ui::guarded(this, &TFvaha::Kontrolanovverze1Click));
+    connect(m_ui->Prehled1, &QAction::triggered, this, ui::guarded(this, &TFvaha::Prehled1Click));
     connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TFvaha::Opravdu1Click));
     // "Kopie" has no action.
     m_ui->Button1->setFocus();

@@ -13,6 +13,9 @@ class TFvaha;
 namespace vaha {
 struct AppContext;
 }
+namespace vaha::overview {
+class TFprehled;
+}
 namespace vaha::report {
 class Report;
 }
@@ -51,7 +54,13 @@ public:
     void suiDBGrid1DblClick();
     void Button4Click();
     void Kontrolanovverze1Click();
+    void Prehled1Click();
     void Opravdu1Click();
+
+    // The overview window, made at its first opening; null before.
+    overview::TFprehled* overviewWindow() const;
+    // The entry form on a ticket: what "Oprava" does, for a ticket named elsewhere.
+    void openTicket(int id);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +74,7 @@ private:
     db::Query m_zquery2;
     std::unique_ptr<report::Report> m_report;
     QPointer<tickets::TFvstup> m_entryForm;
+    QPointer<overview::TFprehled> m_overview;
     QString m_sharedConfigPath;
     bool m_shown = false;
 };

@@ -20,6 +20,22 @@ double snap(double v) {
     return std::round(v / kMouseStep) * kMouseStep;
 }
 
+// Page bands blue, data bands and their headers green and orange, the rest light yellow.
+QColor bandColour(BandType type) {
+    switch (type) {
+    case BandType::PageFooter:
+    case BandType::PageHeader:
+        return {232, 240, 255};
+    case BandType::Header:
+    case BandType::Footer:
+        return {234, 246, 230};
+    case BandType::MasterData:
+        return {255, 240, 222};
+    default:
+        return {255, 252, 236};
+    }
+}
+
 } // namespace
 
 DesignCanvas::DesignCanvas(TemplateEditor& editor, QWidget* parent)
@@ -106,23 +122,25 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     labelFont.setPointSizeF(7);
     for (int b = 0; b < int(page.bands.size()); ++b) {
         const Band& band = page.bands[std::size_t(b)];
-        const QRectF r = widgetRect(page.bandRect(band));
-        painter.fillRect(r, band.type == BandType::PageFooter ? QColor(232, 240, 255)
-                                                              : QColor(255, 252, 236));
+        const QRectF r = widgetRect(page.bandRect(std::size_t(b)));
+        painter.fillRect(r, bandColour(band.type));
         const bool selected = !m_editor.selection().isValid() && m_editor.selectedBand() == b;
         painter.setPen(QPen(selected ? QColor(0, 90, 200) : QColor(200, 190, 150), 0));
         painter.drawRect(r);
         painter.setFont(labelFont);
         painter.setPen(QColor(150, 140, 110));
-        painter.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignRight | Qt::AlignTop,
-                         QStringLiteral("%1: %2").arg(band.name, bandTypeName(band.type)));
+        QString label = QStringLiteral("%1: %2").arg(band.name, bandTypeName(band.type));
+        if (band.type == BandType::MasterData)
+            label += QStringLiteral(" (%1)").arg(band.dataSet);
+        painter.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignRight | Qt::AlignTop, label);
     }
 
     // Objects as they print, showing their expressions, with a faint outline.
     PreparedPage shown;
     shown.size = {page.width, page.height};
-    for (const Band& band : page.bands) {
-        const QPointF origin = page.bandRect(band).topLeft();
+    for (std::size_t b = 0; b < page.bands.size(); ++b) {
+        const Band& band = page.bands[b];
+        const QPointF origin = page.bandRect(b).topLeft();
         for (const TextObject& object : band.objects) {
             shown.texts.push_back(layoutText(object, object.text, origin));
             painter.setPen(QPen(QColor(170, 170, 170), 0, Qt::DashLine));

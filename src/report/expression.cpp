@@ -194,6 +194,10 @@ private:
             if (const Variable* var = findVariable(*m_context.variables, first))
                 return Value::ofText(var->value);
         }
+        if (m_context.page > 0 && first.compare(u"Page", Qt::CaseInsensitive) == 0)
+            return Value::ofNumber(m_context.page);
+        if (m_context.page > 0 && first.compare(u"TotalPages", Qt::CaseInsensitive) == 0)
+            return Value::ofNumber(m_context.totalPages);
         fail(QStringLiteral("neznámá proměnná \"%1\"").arg(first));
     }
 

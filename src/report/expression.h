@@ -34,6 +34,12 @@ public:
     // The current row's value of a column (letter case ignored); nullopt when there is no
     // such column.
     virtual std::optional<Value> field(QStringView name) const = 0;
+
+    // The rows a data band walks through. A data set that cannot move has its one current row.
+    // Moving the cursor is no change of the data, so it is allowed on a const data set.
+    virtual int rowCount() const { return 1; }
+    virtual int currentRow() const { return 0; }
+    virtual void moveToRow(int row) const { Q_UNUSED(row); }
 };
 
 struct NamedDataSet {
@@ -45,6 +51,10 @@ struct NamedDataSet {
 struct EvalContext {
     std::vector<NamedDataSet> dataSets;
     const std::vector<Variable>* variables = nullptr;
+    // While pages are prepared: [Page] and [TotalPages], unless the template has variables of
+    // those names. 0 outside of a page.
+    int page = 0;
+    int totalPages = 0;
 
     const DataSet* dataSet(QStringView name) const; // letter case ignored
 };

@@ -18,8 +18,9 @@ void printError(const QString& text) {
     std::fputs(QStringLiteral("vahaPLX --pdf: %1\n").arg(text).toUtf8().constData(), stderr);
 }
 
-// Connects as the main window does: the same configuration file and connect routine.
-void connect(db::Connection& connection) {
+} // namespace
+
+void connectForCommand(db::Connection& connection) {
     const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
     const LogonSettings s = db::applyLogonSettings(connection, settingsFile, QString());
     db::connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
@@ -29,7 +30,6 @@ void connect(db::Connection& connection) {
         connection.connect();
 }
 
-} // namespace
 
 int runPdfCommand(const QStringList& arguments) {
     if (arguments.size() != 3 || arguments.value(0) != QStringLiteral("--pdf")) {
@@ -47,7 +47,7 @@ int runPdfCommand(const QStringList& arguments) {
     const QString file = arguments[2];
     try {
         db::Connection connection;
-        connect(connection);
+        connectForCommand(connection);
         db::Query query(&connection);
         query.setSql(deliveryNoteSql(QString::number(id)));
         query.open();

@@ -35,4 +35,18 @@ std::optional<Value> QueryDataSet::field(QStringView name) const {
     }
 }
 
+int QueryDataSet::rowCount() const {
+    return m_query && m_query->isOpen() ? m_query->recordCount() : 0;
+}
+
+int QueryDataSet::currentRow() const {
+    return m_query ? m_query->position() : -1;
+}
+
+void QueryDataSet::moveToRow(int row) const {
+    if (m_query && m_query->isOpen() && row >= 0 && row < m_query->recordCount() &&
+        row != m_query->position())
+        m_query->moveTo(row);
+}
+
 } // namespace vaha::report

@@ -8,7 +8,8 @@
 namespace vaha::report {
 
 // A query as a report data set: the current row's columns, typed as the server describes them.
-// The report only reads it; it never opens, moves or closes the query.
+// The report never opens or closes the query; a data band moves its cursor through the rows
+// and puts it back where it was.
 class QueryDataSet : public DataSet {
 public:
     explicit QueryDataSet(db::Query* query) : m_query(query) {}
@@ -17,6 +18,10 @@ public:
     QStringList fieldNames() const override;
     // A closed query (or none) has no columns.
     std::optional<Value> field(QStringView name) const override;
+    // A closed query has no rows.
+    int rowCount() const override;
+    int currentRow() const override;
+    void moveToRow(int row) const override;
 
 private:
     QPointer<db::Query> m_query;

@@ -1,12 +1,42 @@
 #include "report/reportdocument.h"
 
+#include "report/bandflow.h"
 #include "report/layout.h"
 #include "report/templatefile.h"
 #include "util/error.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace vaha::report {
+
+namespace {
+
+// Puts the data sets a data band moved back on the rows they were on.
+class RowKeeper {
+public:
+    void moveTo(const DataSet* dataSet, int row) {
+        if (!m_original.contains(dataSet))
+            m_original.insert(dataSet, dataSet->currentRow());
+        dataSet->moveToRow(row);
+    }
+    void restore() {
+        for (auto it = m_original.cbegin(); it != m_original.cend(); ++it)
+            it.key()->moveToRow(it.value());
+        m_original.clear();
+    }
+    ~RowKeeper() { restore(); }
+
+private:
+    QHash<const DataSet*, int> m_original;
+};
+
+void addError(QStringList& errors, const QString& error) {
+    if (!errors.contains(error)) // a faulty object of a data band fails on every row alike
+        errors << error;
+}
+
+} // namespace
 
 PreparedReport prepareReport(const ReportTemplate& report, const EvalContext& context,
                              QStringList& errors) {
@@ -18,25 +48,41 @@ PreparedReport prepareReport(const ReportTemplate& report, const EvalContext& co
     } catch (const Error& e) {
         errors << QStringLiteral("Titulek sestavy: %1").arg(e.message());
     }
+    std::vector<std::vector<PlannedPage>> plans;
+    int totalPages = 0;
     for (const Page& page : report.pages) {
-        PreparedPage prepared;
-        prepared.size = {page.width, page.height};
-        for (const Band& band : page.bands) {
-            const QPointF origin = page.bandRect(band).topLeft();
-            for (const TextObject& object : band.objects) {
-                QString text = object.text;
-                if (object.expressions) {
-                    try {
-                        text = expandText(object.text, withVariables, object.format);
-                    } catch (const Error& e) {
-                        errors << QStringLiteral("%1: %2").arg(object.name, e.message());
-                        continue;
+        plans.push_back(planPages(page, withVariables, errors));
+        totalPages += int(plans.back().size());
+    }
+    withVariables.totalPages = totalPages;
+    RowKeeper rows;
+    for (std::size_t p = 0; p < report.pages.size(); ++p) {
+        const Page& page = report.pages[p];
+        for (const PlannedPage& planned : plans[p]) {
+            PreparedPage prepared;
+            prepared.size = {page.width, page.height};
+            withVariables.page = int(out.pages.size()) + 1;
+            for (const BandPlacement& placement : planned.bands) {
+                if (placement.dataSet)
+                    rows.moveTo(placement.dataSet, placement.row);
+                else
+                    rows.restore();
+                for (const TextObject& object : page.bands[placement.band].objects) {
+                    QString text = object.text;
+                    if (object.expressions) {
+                        try {
+                            text = expandText(object.text, withVariables, object.format);
+                        } catch (const Error& e) {
+                            addError(errors,
+                                     QStringLiteral("%1: %2").arg(object.name, e.message()));
+                            continue;
+                        }
                     }
+                    prepared.texts.push_back(layoutText(object, text, placement.origin));
                 }
-                prepared.texts.push_back(layoutText(object, text, origin));
             }
+            out.pages.push_back(std::move(prepared));
         }
-        out.pages.push_back(std::move(prepared));
     }
     return out;
 }
@@ -65,13 +111,17 @@ void ReportDocument::saveToFile(const QString& path) {
 }
 
 void ReportDocument::setDataSet(const QString& name, db::Query* query) {
-    for (auto& [existing, dataSet] : m_dataSets) {
+    setDataSet(name, std::make_unique<QueryDataSet>(query));
+}
+
+void ReportDocument::setDataSet(const QString& name, std::unique_ptr<DataSet> dataSet) {
+    for (auto& [existing, registered] : m_dataSets) {
         if (existing.compare(name, Qt::CaseInsensitive) == 0) {
-            dataSet = std::make_unique<QueryDataSet>(query);
+            registered = std::move(dataSet);
             return;
         }
     }
-    m_dataSets.emplace_back(name, std::make_unique<QueryDataSet>(query));
+    m_dataSets.emplace_back(name, std::move(dataSet));
 }
 
 EvalContext ReportDocument::context() const {

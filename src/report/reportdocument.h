@@ -38,6 +38,8 @@ public:
 
     // Templates reach the query through this name; the report never opens or closes it.
     void setDataSet(const QString& name, db::Query* query);
+    // Any other data set (rows the program holds in memory), replacing one of the same name.
+    void setDataSet(const QString& name, std::unique_ptr<DataSet> dataSet);
     EvalContext context() const;
     QStringList dataSetNames() const;
     QStringList fieldNames(const QString& dataSetName) const;
@@ -54,7 +56,7 @@ public:
 private:
     ReportTemplate m_template;
     QString m_fileName;
-    std::vector<std::pair<QString, std::unique_ptr<QueryDataSet>>> m_dataSets;
+    std::vector<std::pair<QString, std::unique_ptr<DataSet>>> m_dataSets;
     PreparedReport m_prepared;
 };
 

@@ -270,6 +270,17 @@ QWidget* TDesignerForm::buildInspector() {
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this,
             ui::guarded(this, &TDesignerForm::applyBandHeight));
     bandForm->addRow(QStringLiteral("Výška"), m_bandHeight);
+    m_bandType = new QLineEdit(m_bandBox);
+    m_bandType->setObjectName(QStringLiteral("BandTypeE"));
+    m_bandType->setReadOnly(true);
+    bandForm->addRow(QStringLiteral("Druh"), m_bandType);
+    m_bandDataSet = new QComboBox(m_bandBox);
+    m_bandDataSet->setObjectName(QStringLiteral("BandDataSetCB"));
+    m_bandDataSet->setEditable(true);
+    m_bandDataSet->addItems(m_document.dataSetNames());
+    connect(m_bandDataSet, &QComboBox::currentTextChanged, this,
+            ui::guarded(this, &TDesignerForm::applyBandDataSet));
+    bandForm->addRow(QStringLiteral("Datová sada"), m_bandDataSet);
     column->addWidget(m_bandBox);
     column->addStretch();
     return page;
@@ -325,8 +336,14 @@ void TDesignerForm::refreshInspector() {
     m_objectBox->setEnabled(o != nullptr);
     const int band = m_editor.selectedBand();
     m_bandBox->setEnabled(band >= 0);
-    if (band >= 0)
-        setValue(m_bandHeight, m_editor.page().bands[std::size_t(band)].height);
+    if (band >= 0) {
+        const Band& b = m_editor.page().bands[std::size_t(band)];
+        setValue(m_bandHeight, b.height);
+        setLine(m_bandType, bandTypeName(b.type));
+        const QSignalBlocker block(m_bandDataSet);
+        m_bandDataSet->setEnabled(b.type == BandType::MasterData);
+        m_bandDataSet->setCurrentText(b.dataSet);
+    }
     if (!o) {
         setLine(m_name, QString());
         const QSignalBlocker block(m_text);
@@ -429,6 +446,12 @@ void TDesignerForm::applyFormat() {
 
 void TDesignerForm::applyBandHeight() {
     m_editor.setBandHeight(m_editor.selectedBand(), m_bandHeight->value());
+}
+
+void TDesignerForm::applyBandDataSet() {
+    const int band = m_editor.selectedBand();
+    if (band >= 0 && m_editor.page().bands[std::size_t(band)].type == BandType::MasterData)
+        m_editor.setBandDataSet(band, m_bandDataSet->currentText());
 }
 
 void TDesignerForm::applyVariables() {

@@ -66,6 +66,7 @@ private:
     void applyWordWrap();
     void applyFormat();
     void applyBandHeight();
+    void applyBandDataSet();
     void applyVariables();
     void insertReference(QTreeWidgetItem* item);
 
@@ -94,6 +95,8 @@ private:
     QLineEdit* m_format = nullptr;
     QGroupBox* m_bandBox = nullptr;
     QDoubleSpinBox* m_bandHeight = nullptr;
+    QLineEdit* m_bandType = nullptr;
+    QComboBox* m_bandDataSet = nullptr;
     QTableWidget* m_variables = nullptr;
     QTreeWidget* m_data = nullptr;
 };

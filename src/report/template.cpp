@@ -26,10 +26,21 @@ QSizeF paper::portraitSize(int number) {
     }
 }
 
-QRectF Page::bandRect(const Band& band) const {
-    const double top =
-        band.type == BandType::PageFooter ? height - marginBottom - band.height : marginTop;
-    return {marginLeft, top, bandWidth(), band.height};
+QRectF Page::bandRect(std::size_t index) const {
+    const bool footer = bands.at(index).type == BandType::PageFooter;
+    double top = footer ? height - marginBottom : marginTop;
+    if (footer) {
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            if (bands[i].type == BandType::PageFooter && i >= index)
+                top -= bands[i].height;
+        }
+    } else {
+        for (std::size_t i = 0; i < index; ++i) {
+            if (bands[i].type != BandType::PageFooter)
+                top += bands[i].height;
+        }
+    }
+    return {marginLeft, top, bandWidth(), bands[index].height};
 }
 
 const Variable* findVariable(const std::vector<Variable>& variables, QStringView name) {
@@ -49,10 +60,11 @@ Page newPage(const QString& name) {
     page.name = name;
     const double printable = page.height - page.marginTop - page.marginBottom;
     const double footer = 10;
-    page.bands.push_back({BandType::PageFooter, QStringLiteral("PageFooter1"), footer, {}});
+    page.bands.push_back({BandType::PageFooter, QStringLiteral("PageFooter1"), footer, {}, {}});
     page.bands.insert(
         page.bands.begin(),
-        Band{BandType::ReportTitle, QStringLiteral("ReportTitle1"), printable - footer - 1, {}});
+        Band{
+            BandType::ReportTitle, QStringLiteral("ReportTitle1"), printable - footer - 1, {}, {}});
     return page;
 }
 
@@ -66,9 +78,24 @@ TextObject newTextObject(const QString& name, double left, double top) {
     return object;
 }
 
+namespace {
+// The names in the order of BandType's values.
+constexpr QStringView kBandTypeNames[] = {u"ReportTitle", u"PageFooter", u"PageHeader",   u"Header",
+                                          u"MasterData",  u"Footer",     u"ReportSummary"};
+} // namespace
+
 QString bandTypeName(BandType type) {
-    return type == BandType::PageFooter ? QStringLiteral("PageFooter")
-                                        : QStringLiteral("ReportTitle");
+    return kBandTypeNames[std::size_t(type)].toString();
+}
+
+bool bandTypeFromName(QStringView name, BandType& type) {
+    for (std::size_t i = 0; i < std::size(kBandTypeNames); ++i) {
+        if (name == kBandTypeNames[i]) {
+            type = BandType(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace vaha::report

@@ -9,8 +9,13 @@
 namespace vaha::report {
 
 enum class BandType {
-    ReportTitle, // printed once, at the top of the first page's printable area
-    PageFooter,  // printed at the bottom of every page's printable area
+    ReportTitle,   // printed once, at the top of the first page's printable area
+    PageFooter,    // printed at the bottom of every page's printable area
+    PageHeader,    // printed at the top of every page, below the title on the first
+    Header,        // headings of the data band after it, again on every page its rows go on
+    MasterData,    // printed once for each row of its data set
+    Footer,        // printed once after the rows of the data band before it
+    ReportSummary, // printed once, after everything else
 };
 
 enum class HAlign { Left, Center, Right };
@@ -50,6 +55,7 @@ struct Band {
     QString name;
     double height = 0;
     std::vector<TextObject> objects;
+    QString dataSet; // MasterData: the data set whose rows it prints
     bool operator==(const Band&) const = default;
 };
 
@@ -77,9 +83,10 @@ struct Page {
     std::vector<Band> bands;
 
     double bandWidth() const { return width - marginLeft - marginRight; }
-    // Where a band prints on the page: the title at the top of the printable area, the footer
-    // at its bottom.
-    QRectF bandRect(const Band& band) const;
+    // Where the band of that index stands in the designer, and prints on a page without data
+    // bands: the page footers at the bottom of the printable area, all other bands one below
+    // the other from its top, in their order.
+    QRectF bandRect(std::size_t index) const;
     bool operator==(const Page&) const = default;
 };
 
@@ -116,5 +123,7 @@ Page newPage(const QString& name);
 TextObject newTextObject(const QString& name, double left, double top);
 
 QString bandTypeName(BandType type);
+// The type of that name; false when there is none.
+bool bandTypeFromName(QStringView name, BandType& type);
 
 } // namespace vaha::report

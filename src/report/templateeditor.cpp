@@ -99,7 +99,7 @@ void TemplateEditor::clearSelection() {
 QRectF TemplateEditor::bandRectOnPage(int band) const {
     if (m_report.pages.empty() || band < 0 || band >= int(page().bands.size()))
         return {};
-    return page().bandRect(page().bands[std::size_t(band)]);
+    return page().bandRect(std::size_t(band));
 }
 
 QRectF TemplateEditor::objectRectOnPage(const ObjectRef& ref) const {
@@ -107,7 +107,7 @@ QRectF TemplateEditor::objectRectOnPage(const ObjectRef& ref) const {
     if (!o)
         return {};
     const Page& p = m_report.pages[std::size_t(ref.page)];
-    return o->rect().translated(p.bandRect(p.bands[std::size_t(ref.band)]).topLeft());
+    return o->rect().translated(p.bandRect(std::size_t(ref.band)).topLeft());
 }
 
 ObjectRef TemplateEditor::objectAt(QPointF point) const {
@@ -242,7 +242,7 @@ ObjectRef TemplateEditor::addTextObject(int band, QPointF point) {
     ensurePage();
     Page& p = page();
     if (p.bands.empty())
-        p.bands.push_back({BandType::ReportTitle, QStringLiteral("ReportTitle1"), 50, {}});
+        p.bands.push_back({BandType::ReportTitle, QStringLiteral("ReportTitle1"), 50, {}, {}});
     if (band < 0 || band >= int(p.bands.size()))
         band = 0;
     TextObject o = newTextObject(uniqueObjectName(), roundMm(point.x()), roundMm(point.y()));
@@ -271,6 +271,17 @@ void TemplateEditor::setBandHeight(int band, double height) {
     if (m_report.pages.empty() || band < 0 || band >= int(page().bands.size()))
         return;
     page().bands[std::size_t(band)].height = roundMm(std::max(1.0, height));
+    touch();
+}
+
+void TemplateEditor::setBandDataSet(int band, const QString& dataSet) {
+    if (m_report.pages.empty() || band < 0 || band >= int(page().bands.size()))
+        return;
+    Band& b = page().bands[std::size_t(band)];
+    // A data band always names its data set: an empty name is not taken.
+    if (dataSet.trimmed().isEmpty() || b.dataSet == dataSet.trimmed())
+        return;
+    b.dataSet = dataSet.trimmed();
     touch();
 }
 

@@ -66,6 +66,8 @@ public:
     void deleteSelected();
 
     void setBandHeight(int band, double height);
+    // The data set a data band prints the rows of.
+    void setBandDataSet(int band, const QString& dataSet);
     void setPageSetup(int paperNumber, Orientation orientation, double width, double height,
                       const QMarginsF& margins);
 

@@ -70,6 +70,7 @@ void requireWritable(const ReportTemplate& report) {
         check(p.name, QStringLiteral("stránka"));
         for (const Band& b : p.bands) {
             check(b.name, QStringLiteral("pás"));
+            check(b.dataSet, QStringLiteral("pás %1").arg(b.name));
             for (const TextObject& t : b.objects) {
                 const QString owner = QStringLiteral("objekt %1").arg(t.name);
                 for (const QString* text : {&t.name, &t.text, &t.font.family, &t.format})
@@ -253,14 +254,13 @@ private:
     Band readBand() {
         Band band;
         const QString type = text("type");
-        if (type == u"ReportTitle")
-            band.type = BandType::ReportTitle;
-        else if (type == u"PageFooter")
-            band.type = BandType::PageFooter;
-        else
+        if (!bandTypeFromName(type, band.type))
             fail(QStringLiteral("neznámý druh pásu \"%1\"").arg(type));
         band.name = text("name");
         band.height = real("height", 0);
+        band.dataSet = text("dataset");
+        if (band.type == BandType::MasterData && band.dataSet.trimmed().isEmpty())
+            fail(QStringLiteral("pás MasterData bez datové sady (atribut dataset)"));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() != u"text")
                 unknownElement();
@@ -384,6 +384,8 @@ QByteArray serializeTemplate(const ReportTemplate& report) {
             w.writeAttribute(QStringLiteral("type"), bandTypeName(b.type));
             w.writeAttribute(QStringLiteral("name"), b.name);
             w.writeAttribute(QStringLiteral("height"), number(b.height));
+            if (!b.dataSet.isEmpty())
+                w.writeAttribute(QStringLiteral("dataset"), b.dataSet);
             for (const TextObject& t : b.objects)
                 writeText(w, t);
             w.writeEndElement();

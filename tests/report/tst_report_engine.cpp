@@ -1,7 +1,10 @@
 // The report engine without a database: values in brackets, the template file, layout rules
 // and the designer's editing logic.
+#include "report/bandflow.h"
 #include "report/expression.h"
 #include "report/layout.h"
+#include "report/reportdocument.h"
+#include "report/tabledataset.h"
 #include "report/templateeditor.h"
 #include "report/templatefile.h"
 #include "support/testdatabase.h"
@@ -166,6 +169,9 @@ private Q_SLOTS:
         QTest::newRow("unknown band")
             << QByteArray("<report><page><band type=\"MasterData\"/></page></report>")
             << QStringLiteral("MasterData");
+        QTest::newRow("band type unknown to the program")
+            << QByteArray("<report><page><band type=\"GroupHeader\"/></page></report>")
+            << QStringLiteral("neznámý druh pásu \"GroupHeader\"");
         QTest::newRow("number that is none") << QByteArray("<report><page width=\"nan\"/></report>")
                                              << QStringLiteral("width=\"nan\" není číslo");
         QTest::newRow("zoom beyond any whole number")
@@ -259,6 +265,96 @@ private Q_SLOTS:
         }
         for (std::size_t i = 1; i < p.lines.size(); ++i)
             QVERIFY(p.lines[i].baseline > p.lines[i - 1].baseline);
+    }
+
+    // A table over several pages: the title once, the page header and the data band's
+    // header on every page, one data band per row, the footer and the summary after the
+    // rows, page numbers; the data set's cursor ends where it was.
+    void dataBandsFlowOverPages() {
+        std::vector<std::vector<Value>> rows;
+        for (int i = 1; i <= 10; ++i)
+            rows.push_back({Value::ofText(QStringLiteral("řádek %1").arg(i))});
+        TableDataSet table({QStringLiteral("TEXT")}, std::move(rows));
+        table.moveToRow(4);
+
+        auto band = [](BandType type, const char* name, double height, const char* text) {
+            Band b{type, QString::fromLatin1(name), height, {}, {}};
+            TextObject o = newTextObject(QString::fromLatin1(name) + QStringLiteral("T"), 0, 0);
+            o.width = 150;
+            o.text = QString::fromUtf8(text);
+            b.objects.push_back(o);
+            return b;
+        };
+        ReportTemplate report;
+        Page page;
+        page.paper = paper::Custom;
+        page.height = 100; // printable 80 mm, of which the footer takes 10
+        page.bands = {band(BandType::ReportTitle, "Title", 10, "Přehled"),
+                      band(BandType::PageHeader, "PageHead", 10, "hlavička"),
+                      band(BandType::Header, "Head", 8, "sloupce"),
+                      band(BandType::MasterData, "Data", 10, "[Radky.\"TEXT\"]"),
+                      band(BandType::Footer, "Foot", 10, "celkem"),
+                      band(BandType::ReportSummary, "Summary", 10, "konec"),
+                      band(BandType::PageFooter, "PageFoot", 10, "strana [Page] z [TotalPages]")};
+        page.bands[3].dataSet = QStringLiteral("Radky");
+        report.pages.push_back(page);
+        // The file keeps the new bands and the data band's data set.
+        QVERIFY(parseTemplate(serializeTemplate(report)) == report);
+
+        EvalContext context;
+        context.dataSets = {{QStringLiteral("Radky"), &table}};
+        QStringList errors;
+        const PreparedReport prepared = prepareReport(report, context, errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(table.currentRow(), 4);
+
+        // Page 1: title 10-20, page header 20-30, header 30-38, rows at 38 … 68 (up to the
+        // footer at 80); page 2: page header, header again, rows at 28 … 68; page 3: the last
+        // row, the footer and the summary.
+        auto texts = [&](std::size_t p) {
+            QStringList out;
+            for (const PreparedText& t : prepared.pages.at(p).texts)
+                out << QStringLiteral("%1@%2").arg(t.text).arg(t.rect.top());
+            return out;
+        };
+        QCOMPARE(prepared.pages.size(), std::size_t(3));
+        QCOMPARE(texts(0),
+                 QStringList({"Přehled@10", "hlavička@20", "sloupce@30", "řádek 1@38", "řádek 2@48",
+                              "řádek 3@58", "řádek 4@68", "strana 1 z 3@80"}));
+        QCOMPARE(texts(1),
+                 QStringList({"hlavička@10", "sloupce@20", "řádek 5@28", "řádek 6@38", "řádek 7@48",
+                              "řádek 8@58", "řádek 9@68", "strana 2 z 3@80"}));
+        QCOMPARE(texts(2), QStringList({"hlavička@10", "sloupce@20", "řádek 10@28", "celkem@38",
+                                        "konec@48", "strana 3 z 3@80"}));
+
+        // A data band whose data set is unknown is named; a header never stands alone at the
+        // foot of a page.
+        context.dataSets.clear();
+        errors.clear();
+        prepareReport(report, context, errors);
+        QVERIFY2(errors.contains(QStringLiteral("Data: neznámá datová sada \"Radky\".")),
+                 qPrintable(errors.join(u'\n')));
+    }
+
+    // Without data bands every band prints once where the designer shows it: bands one below
+    // the other from the top margin, the page footer at the bottom.
+    void bandsWithoutDataStack() {
+        ReportTemplate report;
+        Page page;
+        for (const char* name : {"A", "B"}) {
+            Band b{BandType::ReportTitle, QString::fromLatin1(name), 20, {}, {}};
+            b.objects.push_back(newTextObject(QString::fromLatin1(name), 0, 0));
+            b.objects.back().text = QString::fromLatin1(name);
+            page.bands.push_back(b);
+        }
+        page.bands.push_back({BandType::PageFooter, QStringLiteral("F"), 5, {}, {}});
+        QCOMPARE(page.bandRect(1), QRectF(10, 30, 190, 20));
+        QCOMPARE(page.bandRect(2), QRectF(10, 282, 190, 5));
+        report.pages.push_back(page);
+        QStringList errors;
+        const PreparedReport prepared = prepareReport(report, EvalContext(), errors);
+        QCOMPARE(prepared.pages.size(), std::size_t(1));
+        QCOMPARE(prepared.pages[0].texts.at(1).rect.top(), 30.0);
     }
 
     void editorOperations() {

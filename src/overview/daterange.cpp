@@ -1,0 +1,57 @@
+#include "overview/daterange.h"
+
+#include <QRegularExpression>
+
+namespace vaha::overview {
+
+DateRange monthOf(QDate day) {
+    const QDate first(day.year(), day.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+DateRange quarterOf(QDate day) {
+    const QDate first(day.year(), (day.month() - 1) / 3 * 3 + 1, 1);
+    return {first, first.addMonths(3).addDays(-1)};
+}
+
+DateRange yearOf(QDate day) {
+    return {QDate(day.year(), 1, 1), QDate(day.year(), 12, 31)};
+}
+
+QString rangeText(const DateRange& range) {
+    return QStringLiteral("%1 – %2").arg(range.from.toString(QStringLiteral("d.M.yyyy")),
+                                         range.to.toString(QStringLiteral("d.M.yyyy")));
+}
+
+QString dateText(QDate day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString sqlDate(QDate day) {
+    return u'\'' + day.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+}
+
+std::optional<QDate> parseDate(const QString& text) {
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    static const QRegularExpression czech(
+        QStringLiteral("^(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{4})$"));
+    const QString t = text.trimmed();
+    QDate day;
+    if (const auto m = iso.match(t); m.hasMatch())
+        day = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    else if (const auto c = czech.match(t); c.hasMatch())
+        day = QDate(c.captured(3).toInt(), c.captured(2).toInt(), c.captured(1).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+DateRange isoWeek(int yearWeek) {
+    const int year = yearWeek / 100, week = yearWeek % 100;
+    // 4 January always lies in week 1.
+    const QDate fourth(year, 1, 4);
+    const QDate monday = fourth.addDays(1 - fourth.dayOfWeek() + (week - 1) * 7);
+    return {monday, monday.addDays(6)};
+}
+
+} // namespace vaha::overview

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Ranges of days, both ends included, and the calendar periods the overview and the mass
+// balance are made of.
+namespace vaha::overview {
+
+struct DateRange {
+    QDate from;
+    QDate to;
+
+    bool isValid() const { return from.isValid() && to.isValid() && from <= to; }
+    bool contains(QDate day) const { return day >= from && day <= to; }
+    qint64 days() const { return isValid() ? from.daysTo(to) + 1 : 0; }
+    bool operator==(const DateRange&) const = default;
+};
+
+DateRange monthOf(QDate day);
+DateRange quarterOf(QDate day);
+DateRange yearOf(QDate day);
+
+// "1.7.2025 – 31.7.2025" as the office writes a range.
+QString rangeText(const DateRange& range);
+// "01.07.2025": dates in tables and files.
+QString dateText(QDate day);
+// A date as SQL takes it: '2025-07-01'.
+QString sqlDate(QDate day);
+
+// A date given on the command line or typed: "2025-07-01" or "1.7.2025"; nullopt for anything
+// else (also for a day that does not exist).
+std::optional<QDate> parseDate(const QString& text);
+
+// The ISO week of a YEARWEEK(datum, 3) key (yyyyww): its Monday to Sunday.
+DateRange isoWeek(int yearWeek);
+
+} // namespace vaha::overview

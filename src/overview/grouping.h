@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vaha::overview {
+
+// What the rows of the overview stand for.
+enum class Grouping { Day, Week, Month, Commodity, Partner, Warehouse };
+
+// "dne", "týdne" …: the choices of "Seskupit podle", in the order of the enumeration.
+QStringList groupingChoices();
+// "Den", "Týden" …: the title of the table's first column.
+QString groupingTitle(Grouping grouping);
+// "den", "týden" …: for texts such as file headers.
+QString groupingName(Grouping grouping);
+
+} // namespace vaha::overview

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "overview/intakechart.h"
+
+#include <QChartView>
+
+namespace vaha::overview {
+
+// The daily intake by commodity: stacked bars, one per day, for ranges of up to two months;
+// stacked areas over a date axis for longer ones, where bars would be too thin to read.
+class IntakeChartView : public QChartView {
+    Q_OBJECT
+public:
+    static constexpr int kMaxBarDays = 62;
+
+    explicit IntakeChartView(QWidget* parent = nullptr);
+
+    void showIntake(const IntakeChart& intake);
+    bool showsBars() const { return m_bars; }
+    // The commodities shown (bar sets or areas).
+    int seriesCount() const;
+
+private:
+    void showBars(QChart* chart, const IntakeChart& intake);
+    void showAreas(QChart* chart, const IntakeChart& intake);
+
+    bool m_bars = true;
+};
+
+} // namespace vaha::overview
