@@ -2,7 +2,12 @@
 // filled as a user fills it, "Uložit" with numbering, aa.txt and the save script), against the
 // mariadb client sending the very statements the program sent for the same ticket.
 //
-//   bench_save --port P [--database DB] [--host H] [--cycles K] [--repetitions R]
+//   bench_save --port P [--database DB] [--host H] [--cycles K] [--repetitions R] [--new-only]
+//
+// Figures: save-new-client and save-edited, each against the client; save-new against the
+// edited save of the same run (a new ticket's number is read through the year's index, so a
+// new save costs about what an edit does, whatever the history). --new-only measures only the
+// new save and prints "save-new-ms VALUE" (tools/bench compares two table sizes with it).
 //
 // One cycle is what a ticket costs from "Nový" (or "Oprava") to the closed form: the working
 // table dropped and made again, the commodity list, the Working row read, filled and posted,
@@ -19,6 +24,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <map>
 
 using namespace vaha;
 
@@ -70,10 +76,8 @@ QString asScript(const QStringList& statements) {
 // A statement's first words, enough to tell it in a list of costs.
 QString shortName(const QString& statement) {
     const QString flat = statement.simplified();
-    if (flat.startsWith(QStringLiteral("select max(cislodokla)"), Qt::CaseInsensitive))
-        return flat.contains(QStringLiteral("FOR UPDATE"), Qt::CaseInsensitive)
-                   ? QStringLiteral("[number, locked]")
-                   : QStringLiteral("[number]");
+    if (flat.startsWith(QStringLiteral("select cislodokla from vazlab"), Qt::CaseInsensitive))
+        return QStringLiteral("[number, locked]");
     return u'[' + flat.section(u' ', 0, 1) + u']';
 }
 
@@ -90,6 +94,7 @@ int main(int argc, char** argv) {
     const bench::Server server = bench::Server::fromArguments(app.arguments().mid(1), &rest);
     const int cycles = bench::intOption(rest, QStringLiteral("--cycles"), 20);
     const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 5);
+    const bool newOnly = rest.contains(QStringLiteral("--new-only"));
 
     QTemporaryDir dir;
     AppContext context;
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
 
         int serial = 0;
         int editedId = 0;
-        const Cycle newTicket{"save-new", [&](int n) {
+        const Cycle newTicket{"save-new-client", [&](int n) {
                                   editor.Tag = 0;
                                   editor.open();
                                   fillNewTicket(editor, n);
@@ -136,7 +141,11 @@ int main(int argc, char** argv) {
             editedId = int(id.asInt(0));
         }
 
-        for (const Cycle& cycle : {newTicket, editedTicket}) {
+        std::map<std::string, double> programMs;
+        std::vector<Cycle> measured{newTicket};
+        if (!newOnly)
+            measured.push_back(editedTicket);
+        for (const Cycle& cycle : measured) {
             // The statements of one cycle, recorded as sent.
             QStringList sent;
             context.connection.setStatementObserver([&](const QString& s) { sent.append(s); });
@@ -188,8 +197,19 @@ int main(int argc, char** argv) {
                                  .arg(cycles));
             bench::printInfo(QStringLiteral("%1, median ms from each statement to the next: %2")
                                  .arg(QString::fromLatin1(cycle.name), costs.join(u", ")));
+            programMs[cycle.name] = bench::median(program);
+            if (newOnly) {
+                std::printf("save-new-ms %s\n",
+                            qPrintable(QString::number(bench::median(program), 'f', 3)));
+                continue;
+            }
             bench::printFigure(cycle.name, bench::median(program), "ms", bench::median(client),
                                "ms (mariadb client, the same statements)", "<= 1.3x");
+        }
+        if (!newOnly) {
+            bench::printFigure("save-new", programMs["save-new-client"], "ms",
+                               programMs["save-edited"], "ms (the edited-ticket save, same run)",
+                               "<= 3x");
         }
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_save: %s\n", e.what());
