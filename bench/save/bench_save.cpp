@@ -22,6 +22,7 @@
 #include "util/error.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -61,13 +62,21 @@ void editTicket(tickets::TicketEditor& editor, int serial) {
     editor.netWeightRule(tickets::Weight::Tare);
 }
 
-// The statements as a client script: each ends with one ';'.
+// The statements as a client script: each ends with one ';'. A new ticket's number cannot be
+// replayed as recorded (the numbering key allows each once), so the client reads it into a
+// variable and writes that, with the same reads and writes as the program.
 QString asScript(const QStringList& statements) {
+    static const QRegularExpression numberRead(QStringLiteral("^select cislodokla from vazlab "),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression numberWrite(
+        QStringLiteral("^(update \\S+ set cislodokla=)\\d+$"));
     QString script;
     for (QString s : statements) {
         s = s.trimmed();
         while (s.endsWith(u';'))
             s.chop(1);
+        s.replace(numberRead, QStringLiteral("select cislodokla + 1 into @cislo from vazlab "));
+        s.replace(numberWrite, QStringLiteral("\\1@cislo"));
         script += s + QStringLiteral(";\n");
     }
     return script;
@@ -151,7 +160,9 @@ int main(int argc, char** argv) {
             context.connection.setStatementObserver([&](const QString& s) { sent.append(s); });
             cycle.run(serial++);
             const QString one = asScript(sent);
-            QString script;
+            // The client runs in the program's own session, as the program's statements
+            // need it (the empty SQL mode above all).
+            QString script = asScript(db::Connection::defaultSessionStatements());
             for (int i = 0; i < cycles; ++i)
                 script += one;
 
@@ -215,7 +226,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_save: %s\n", e.what());
         status = 1;
     }
-    // Leave the data set as it was.
+    // Leave the data set as it was (no observer of a measurement left behind).
+    context.connection.setStatementObserver({});
     try {
         context.connection.execute(QStringLiteral("delete from vazlab where id > ") +
                                    QString::number(lastIdBefore));
