@@ -2,6 +2,9 @@
 -- The program never creates these tables; a site creates them once, for example with
 --   mariadb trivon < sql/schema.sql
 -- Texts are Windows-1250 (cp1250), the character set of every workstation's session.
+-- Written for MariaDB 10.3 or newer (Debian 12 has 10.11). On MySQL, which refuses any value
+-- copied into a generated column, leave out the column rokdokladu and its key vazlab_cislo:
+-- the program works without them, only without the numbering backstop.
 
 CREATE TABLE IF NOT EXISTS vazlab (
     id           INT NOT NULL AUTO_INCREMENT,
