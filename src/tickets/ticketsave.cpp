@@ -253,7 +253,12 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
                    .arg(expectedId) +
                why);
     }
-    const QList<ColumnChange> changes = changedColumns(expected, now, compare);
+    // A new ticket's number is the save's own to write. The working table is not
+    // transactional, so a run of the transaction that the server rolled back may have left its
+    // number there: a cluster node reports a certification conflict at any statement, also
+    // after the number was written.
+    const QStringList ignored = m_isNew ? QStringList{QStringLiteral("cislodokla")} : QStringList{};
+    const QList<ColumnChange> changes = changedColumns(expected, now, compare, ignored);
     if (!changes.isEmpty()) {
         refuse(
             QStringLiteral("Pracovní tabulka %1 neobsahuje lístek tak, jak ho formulář "

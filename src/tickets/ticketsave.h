@@ -21,7 +21,8 @@ class TicketEditor;
 //
 // Inside the transaction, before anything is written:
 //  - this program still holds its workstation number (no second program shares the working
-//    table), and the working table holds exactly one row, the ticket as the form posted it;
+//    table), and the working table holds exactly one row, the ticket as the form posted it
+//    (a new ticket's number aside: the save writes it there itself);
 //  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
 //    with the ticket as the form opened it: a change or deletion by another workstation
 //    meanwhile refuses the save and names what changed; moving a ticket into another year is

@@ -434,6 +434,33 @@ private Q_SLOTS:
         QCOMPARE(inTransaction(f), 0);
     }
 
+    // A cluster node aborts a losing transaction at whatever statement comes next, also at the
+    // one that writes the number into the working table, which is not transactional and keeps
+    // it. The run of the transaction that follows still finds the form's ticket there and saves
+    // it once. The trigger reports a deadlock after the number was written, once.
+    void aNumberLeftByARolledBackRunIsTheSavesOwn() {
+        TicketFixture f;
+        f.insertTicket("2031-05-06", 7);
+        auto e = open(f, 0);
+        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->ZTable1.setString(u"poznamka", "po konfliktu");
+        f.db().exec("create trigger tmp3vaha_conflict after update on tmp3vaha for each row "
+                    "if new.cislodokla <> old.cislodokla and @conflict is null then "
+                    "set @conflict = 1; "
+                    "signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock'; "
+                    "end if");
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.run();
+        QCOMPARE(s.attempts(), 2);
+        QCOMPARE(s.number(), 8);
+        QCOMPARE(f.db().scalar("select group_concat(cislodokla) from vazlab where poznamka = "
+                               "'po konfliktu'"),
+                 QStringLiteral("8"));
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 2);
+        QCOMPARE(inTransaction(f), 0);
+    }
+
     // Another workstation holds the year's rows longer than the server lets a statement wait:
     // the transaction runs again instead of failing the save.
     void aLockedYearIsWaitedOut() {
