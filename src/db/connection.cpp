@@ -35,6 +35,10 @@ bool DbError::isDuplicateKey() const noexcept {
     return code() == ER_DUP_ENTRY || code() == ER_DUP_ENTRY_WITH_KEY_NAME;
 }
 
+bool DbError::isMissingTable() const noexcept {
+    return code() == ER_NO_SUCH_TABLE;
+}
+
 namespace {
 
 // The client library wants its one-time initialisation before any thread uses it.

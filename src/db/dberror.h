@@ -18,6 +18,8 @@ public:
     bool isRetryableLockError() const noexcept;
     // A row would have repeated the value of a unique key.
     bool isDuplicateKey() const noexcept;
+    // The statement names a table that the server does not have.
+    bool isMissingTable() const noexcept;
 
 private:
     unsigned int m_code;

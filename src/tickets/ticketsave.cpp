@@ -124,6 +124,7 @@ void TicketSave::save() {
     } catch (const db::DbError& e) {
         if (e.isConnectionLost())
             failNotSaved(e);
+        refuseIfWorkingTableMissing(e);
         throw;
     }
     m_editor.ZTable1.close();
@@ -202,6 +203,7 @@ void TicketSave::runTransaction() {
                 }
                 failNotSaved(e);
             }
+            refuseIfWorkingTableMissing(e);
             rollback();
             if (m_isNew)
                 m_ticketId = 0;
@@ -253,7 +255,12 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
                    .arg(expectedId) +
                why);
     }
-    const QList<ColumnChange> changes = changedColumns(expected, now, compare);
+    // A new ticket's number is the save's own to write. The working table is not
+    // transactional, so a run of the transaction that the server rolled back may have left its
+    // number there: a cluster node reports a certification conflict at any statement, also
+    // after the number was written.
+    const QStringList ignored = m_isNew ? QStringList{QStringLiteral("cislodokla")} : QStringList{};
+    const QList<ColumnChange> changes = changedColumns(expected, now, compare, ignored);
     if (!changes.isEmpty()) {
         refuse(
             QStringLiteral("Pracovní tabulka %1 neobsahuje lístek tak, jak ho formulář "
@@ -269,6 +276,18 @@ QString TicketSave::workingTableWarning() {
     return QStringLiteral("Pracovní tabulku mohl mezitím změnit jiný program se stejným číslem "
                           "pracoviště, nebo spojení přešlo na jiný databázový server. Nic nebylo "
                           "uloženo; zavřete formulář a lístek pořiďte nebo otevřete znovu.");
+}
+
+void TicketSave::refuseIfWorkingTableMissing(const db::DbError& e) {
+    // "Table 'database.tmp3vaha' doesn't exist"
+    if (!e.isMissingTable() || !e.message().contains(u'.' + m_table + u'\'', Qt::CaseInsensitive))
+        return;
+    refuse(QStringLiteral("Pracovní tabulka %1 s lístkem z formuláře na databázovém serveru "
+                          "není. Spojení s databází mezitím přešlo na jiný server (jiný uzel "
+                          "clusteru), než na kterém byl formulář otevřen, nebo tabulku smazal jiný "
+                          "program se stejným číslem pracoviště. Nic nebylo uloženo; zavřete "
+                          "formulář a lístek pořiďte nebo otevřete znovu.")
+               .arg(m_table));
 }
 
 void TicketSave::takeNumber() {

@@ -21,7 +21,8 @@ class TicketEditor;
 //
 // Inside the transaction, before anything is written:
 //  - this program still holds its workstation number (no second program shares the working
-//    table), and the working table holds exactly one row, the ticket as the form posted it;
+//    table), and the working table holds exactly one row, the ticket as the form posted it
+//    (a new ticket's number aside: the save writes it there itself);
 //  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
 //    with the ticket as the form opened it: a change or deletion by another workstation
 //    meanwhile refuses the save and names what changed; moving a ticket into another year is
@@ -30,9 +31,11 @@ class TicketEditor;
 //    through an index under FOR UPDATE (the year column with its unique key where the database
 //    has it, otherwise the year's range of the datum index), so the cost does not grow with
 //    the history.
-// The delete and the insert must each touch exactly one row. A refusal rolls back and saves
-// nothing. A deadlock, a lock wait timeout, a cluster's certification failure or the unique
-// key's duplicate (another workstation took the number) rolls back and runs the transaction
+// The working table lives on the server the form was opened on (it is not replicated to the
+// other nodes of a cluster): when it is missing, the save says that the connection reached
+// another server. The delete and the insert must each touch exactly one row. A refusal rolls back
+// and saves nothing. A deadlock, a lock wait timeout, a cluster's certification failure or the
+// unique key's duplicate (another workstation took the number) rolls back and runs the transaction
 // again, within a bounded total time; a lost connection is reported and never repeated.
 //
 // A connection lost while the commit was under way leaves the outcome open: the server may
@@ -92,6 +95,7 @@ private:
     void requireOneRow(const QString& what);
     [[noreturn]] void refuse(const QString& message);
     static QString workingTableWarning();
+    void refuseIfWorkingTableMissing(const db::DbError& e);
     void rollback();
     [[noreturn]] void failNotSaved(const db::DbError& lost);
     [[noreturn]] void failTimedOut(const db::DbError& last);

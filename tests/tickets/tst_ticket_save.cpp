@@ -388,31 +388,43 @@ private Q_SLOTS:
 
     // The working table is the workstation's alone; when it does not hold the ticket the form
     // posted (a second program with the same number, a connection that reached another server),
-    // the save refuses instead of storing what it finds there.
+    // the save refuses instead of storing what it finds there. The meddling happens before
+    // "Uložit", or just before the save sends the statement `at`.
     void aWorkingTableThatIsNotTheFormsIsRefused_data() {
         QTest::addColumn<bool>("edited");
         QTest::addColumn<QStringList>("meddling");
         QTest::addColumn<QString>("message");
-        const QString t = "tmp3vaha";
+        QTest::addColumn<QString>("at");
+        // A cluster node other than the form's has no such table: it is not replicated.
+        const QString elsewhere = "Pracovní tabulka tmp3vaha s lístkem z formuláře na "
+                                  "databázovém serveru není. Spojení s databází mezitím přešlo "
+                                  "na jiný server";
+        QTest::newRow("new: on another server")
+            << false << QStringList{"drop table tmp3vaha"} << elsewhere << QString();
+        QTest::newRow("edit: on another server")
+            << true << QStringList{"drop table tmp3vaha"} << elsewhere << QString();
+        QTest::newRow("new: gone inside the transaction")
+            << false << QStringList{"drop table tmp3vaha"} << elsewhere << "BEGIN";
         QTest::newRow("edit: another window's blank new row")
             << true
             << QStringList{"drop table tmp3vaha",
                            "create table tmp3vaha engine=MyISAM select * from vazlab limit 0",
                            "insert into tmp3vaha (id, cislodokla, datum) values (0, 0, now())"}
-            << "obsahuje jiný lístek (id 0) než ten, který je ve formuláři (id 57)";
+            << "obsahuje jiný lístek (id 0) než ten, který je ve formuláři (id 57)" << QString();
         QTest::newRow("new: a second row")
             << false << QStringList{"insert into tmp3vaha (id, cislodokla) values (0, 0)"}
-            << "obsahuje 2";
+            << "obsahuje 2" << QString();
         QTest::newRow("new: emptied")
-            << false << QStringList{"delete from tmp3vaha"} << "obsahuje 0";
+            << false << QStringList{"delete from tmp3vaha"} << "obsahuje 0" << QString();
         QTest::newRow("edit: a column changed after the post")
             << true << QStringList{"update tmp3vaha set brutto = 99"}
-            << "BRUTTO: ve formuláři „30,5“, v tabulce „99“";
+            << "BRUTTO: ve formuláři „30,5“, v tabulce „99“" << QString();
     }
     void aWorkingTableThatIsNotTheFormsIsRefused() {
         QFETCH(bool, edited);
         QFETCH(QStringList, meddling);
         QFETCH(QString, message);
+        QFETCH(QString, at);
         TicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, brutto", "57, 30.5");
         auto e = open(f, edited ? 57 : 0);
@@ -420,8 +432,21 @@ private Q_SLOTS:
         e->postWorkingRow(); // the form's row is in the table, then someone else meddles
         e->ZTable1.edit();
         auto other = f.db().connect();
-        for (const QString& statement : meddling)
-            other->execute(statement);
+        const auto meddle = [&] {
+            for (const QString& statement : meddling)
+                other->execute(statement);
+        };
+        if (at.isEmpty()) {
+            meddle();
+        } else {
+            f.context().connection.setStatementObserver(
+                [&, done = false](const QString& s) mutable {
+                    if (!done && s == at) {
+                        done = true;
+                        meddle();
+                    }
+                });
+        }
         try {
             save(*e);
             QFAIL("saved from a working table that is not the form's");
@@ -431,6 +456,33 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(f.ticket(57, "concat(cislodokla, '|', brutto, '|', ifnull(poznamka, '-'))"),
                  QStringLiteral("4|30.5000|-"));
+        QCOMPARE(inTransaction(f), 0);
+    }
+
+    // A cluster node aborts a losing transaction at whatever statement comes next, also at the
+    // one that writes the number into the working table, which is not transactional and keeps
+    // it. The run of the transaction that follows still finds the form's ticket there and saves
+    // it once. The trigger reports a deadlock after the number was written, once.
+    void aNumberLeftByARolledBackRunIsTheSavesOwn() {
+        TicketFixture f;
+        f.insertTicket("2031-05-06", 7);
+        auto e = open(f, 0);
+        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->ZTable1.setString(u"poznamka", "po konfliktu");
+        f.db().exec("create trigger tmp3vaha_conflict after update on tmp3vaha for each row "
+                    "if new.cislodokla <> old.cislodokla and @conflict is null then "
+                    "set @conflict = 1; "
+                    "signal sqlstate '40001' set mysql_errno = 1213, message_text = 'Deadlock'; "
+                    "end if");
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.run();
+        QCOMPARE(s.attempts(), 2);
+        QCOMPARE(s.number(), 8);
+        QCOMPARE(f.db().scalar("select group_concat(cislodokla) from vazlab where poznamka = "
+                               "'po konfliktu'"),
+                 QStringLiteral("8"));
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 2);
         QCOMPARE(inTransaction(f), 0);
     }
 

@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # variables shared with the scripts that source it
-# Shared by tools/stress-workstations and tools/crash-test (sourced, not run): the build of
-# vaha-stress-save, a private server on a free loopback port, the database they fill, and the
-# checks of what the saves left in vazlab.
+# Shared by tools/stress-workstations, tools/cluster-test and tools/crash-test (sourced, not
+# run): the build of vaha-stress-save, a private server on a free loopback port, the database
+# they fill, workstations saving at one moment, and the checks of what the saves left in vazlab.
 #
 # Expects: root (repository), build (build tree). Sets: tool, srv, port, db, work.
 
@@ -37,13 +37,19 @@ sql() {
 # reference schema, one partner and one commodity.
 stress_server() {
     srv=$build/$1
-    work=$build/$1-run
-    db=stress
     "$root/tools/dbserver" stop "$srv" # a leftover of an interrupted run
     port=$(free_port)
     trap 'status=$?; "$root/tools/dbserver" stop "$srv"; exit $status' EXIT
     "$root/tools/dbserver" start "$srv" "$port"
-    "$root/tools/dbserver" load "$srv" "$port" "$db" "$root/sql/schema.sql"
+    stress_database "$1"
+}
+
+# A fresh database with the reference schema, one partner and one commodity on the server at
+# $port, and an empty run directory build/$1-run for the logs.
+stress_database() {
+    work=$build/$1-run
+    db=stress
+    "$root/tools/dbserver" load "$build/$1" "$port" "$db" "$root/sql/schema.sql"
     sql -e "INSERT INTO adresar (ico, kod_platce, kodpar, nazevpodni, sidlo, ulicecislo, psc, posta)
             VALUES ('12345678', 'CZ12345678', 'P001', 'Zemědělská a.s.', 'Hrušovany',
                     'Hlavní 1', '66462', 'Hrušovany u Brna');
@@ -88,4 +94,78 @@ numbers_per_year() {
                    MAX(cislodokla) - MIN(cislodokla) + 1 - COUNT(DISTINCT cislodokla),
                    MIN(cislodokla)
             FROM vazlab GROUP BY YEAR(datum) ORDER BY 1"
+}
+
+# The two ticket dates the saves alternate between: 31 December and the next 1 January.
+stress_dates() {
+    local year
+    year=$(date +%Y)
+    dec31=$year-12-31
+    jan1=$((year + 1))-01-01
+}
+
+# The port of workstation $1's server; a script with several servers defines its own.
+workstation_port() { echo "$port"; }
+
+# Workstations 1..$1 start at the same moment, each saving $2 new tickets on the server of
+# workstation_port, dated $dec31 and $jan1 in turn. A workstation that ends with an error is a
+# fault (appended to faults).
+run_workstations() {
+    local n=$1 m=$2 w i start_at pids=()
+    start_at=$(($(date +%s%3N) + 2000))
+    for w in $(seq 1 "$n"); do
+        "$tool" --port "$(workstation_port "$w")" --database "$db" --workstation "$w" \
+            --saves "$m" --dates "$dec31,$jan1" --start-at "$start_at" --dir "$work" \
+            --log "$work/ws$w.log" >"$work/ws$w.out" 2>"$work/ws$w.err" &
+        pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+        w=$((i + 1))
+        if ! wait "${pids[$i]}"; then
+            faults+=("workstation $w ended with an error: $(cat "$work/ws$w.err" "$work/ws$w.out")")
+        fi
+    done
+}
+
+# What $1 workstations of $2 saves each left in vazlab (on the server at $port): every save
+# reported success, N x M tickets, each marker once, every ticket whole; per year no duplicate
+# number, no gap, first number 1. Prints the figures per year, the transaction runs and the
+# time per ticket; appends to faults; sets total, attempts (transaction runs), dups, gaps,
+# seconds (from the common start to the last workstation's end) and rate (saves per second).
+check_saves() {
+    local n=$1 m=$2 w line s a v in_save=0 failed markers half y count d g first
+    attempts=0 seconds=0
+    for w in $(seq 1 "$n"); do
+        line=$(tail -1 "$work/ws$w.out")
+        s=$(sed -n 's/.* seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+        a=$(sed -n 's/.* attempts=\([0-9]*\).*/\1/p' <<<"$line")
+        v=$(sed -n 's/.* save-seconds=\([0-9.]*\).*/\1/p' <<<"$line")
+        seconds=$(LC_ALL=C awk -v a="$seconds" -v b="${s:-0}" 'BEGIN { print (b > a ? b : a) }')
+        in_save=$(LC_ALL=C awk -v a="$in_save" -v b="${v:-0}" 'BEGIN { print a + b }')
+        attempts=$((attempts + ${a:-0}))
+    done
+    failed=$(cat "$work"/ws*.log | grep -cv '^saved ' || true)
+    [ "$failed" -eq 0 ] || faults+=("$failed saves failed (see $work/ws*.log)")
+
+    total=$(sql -e "SELECT COUNT(*) FROM vazlab")
+    markers=$(sql -e "SELECT COUNT(DISTINCT poznamka) FROM vazlab")
+    [ "$total" -eq $((n * m)) ] || faults+=("$total tickets in vazlab, $((n * m)) saved")
+    [ "$markers" -eq "$total" ] || faults+=("$((total - markers)) tickets saved twice")
+    half=$(not_whole "$dec31" "$jan1")
+    [ "$half" -eq 0 ] || faults+=("$half tickets not whole")
+    dups=0 gaps=0
+    while read -r y count d g first; do
+        echo "year $y: $count tickets, $d duplicate numbers, $g gaps, first number $first"
+        dups=$((dups + d))
+        gaps=$((gaps + g))
+        [ "$first" -eq 1 ] || faults+=("the first number of $y is $first")
+    done < <(numbers_per_year)
+    [ "$dups" -eq 0 ] || faults+=("$dups duplicate numbers")
+    [ "$gaps" -eq 0 ] || faults+=("$gaps gaps")
+    echo "whole tickets: $((total - half)) of $total; transaction runs: $attempts for $total saves" \
+        "(most for one save: $(cat "$work"/ws*.log | sed -n 's/.* runs=\([0-9]*\).*/\1/p' | sort -n | tail -1))"
+    LC_ALL=C awk -v t="$total" -v s="$seconds" -v v="$in_save" -v n="$n" 'BEGIN { if (t > 0)
+        printf "per ticket and workstation: %.1f ms, of which %.1f ms in Uložit (the rest opens the form and types)\n",
+            1000 * s * n / t, 1000 * v / t }'
+    rate=$(LC_ALL=C awk -v t="$total" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? t / s : 0) }')
 }

@@ -5,7 +5,10 @@
 //   vaha-stress-save --host 127.0.0.1 --port 3306 --database trivon --workstation 7
 //       (--saves 50 | --loop --stop-file F) [--dates 2030-12-31,2031-01-01] [--date D]
 //       [--start-at EPOCH_MS] [--dir D] [--log FILE] [--check-ms 5000] [--pause-ms 200]
+//       [--save-port PORT]
 //
+// --save-port: each ticket is opened and typed on the server at --port and saved on the one at
+// PORT, as when a workstation's connection reaches another cluster node in between.
 // Save number s (counted from 1) is dated with the (s mod n)-th of the n dates. With --log,
 // one line per save tells how it ended, the error text on the same line:
 //   saved ws=7 seq=12 id=345 number=17 date=2030-12-31 runs=1
@@ -111,8 +114,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption pauseMs(QStringLiteral("pause-ms"),
                                      QStringLiteral("Pause after a failed save."),
                                      QStringLiteral("MS"), QStringLiteral("200"));
+    const QCommandLineOption savePort(
+        QStringLiteral("save-port"),
+        QStringLiteral("Saves on the server at this port (the ticket is opened on --port)."),
+        QStringLiteral("PORT"));
     parser.addOptions({host, port, user, password, database, workstation, saves, loop, stopFile,
-                       date, dates, startAt, dir, logFile, checkMs, pauseMs});
+                       date, dates, startAt, dir, logFile, checkMs, pauseMs, savePort});
     parser.process(app);
 
     AppContext context;
@@ -137,6 +144,15 @@ int main(int argc, char** argv) {
     }
     const int count = parser.value(saves).toInt();
     const int pause = parser.value(pauseMs).toInt();
+    const int openPort = parser.value(port).toInt();
+    const int savingPort = parser.isSet(savePort) ? parser.value(savePort).toInt() : openPort;
+    // The next statement connects to the server at p.
+    const auto useServer = [&](int p) {
+        if (context.connection.port() == p)
+            return;
+        context.connection.disconnect();
+        context.connection.setPort(p);
+    };
 
     int saved = 0;
     int failed = 0;
@@ -177,9 +193,11 @@ int main(int argc, char** argv) {
             QString stage = QStringLiteral("open");
             try {
                 editor.Tag = 0;
+                useServer(openPort);
                 editor.open();
                 stage = QStringLiteral("fill");
                 stress::fillTicket(editor, partners, ws, seq, ticketDate);
+                useServer(savingPort);
                 stage = QStringLiteral("save");
                 saving.start();
                 save.run();
