@@ -4,6 +4,7 @@
 #include "db/connection.h"
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
+#include "util/cp1250.h"
 #include "util/datetimevalue.h"
 #include "util/log.h"
 
@@ -447,17 +448,22 @@ bool TicketSave::ticketLanded() {
     QStringList skipped{QStringLiteral("id")};
     for (generated.first(); !generated.eof(); generated.next())
         skipped.append(generated.asString(0));
-    // The row under the ticket's id equals the posted working row in every other column. The
-    // shared lock waits for a transaction of the lost session that the server is still
-    // finishing, so the answer is final.
+    // The row under the ticket's id equals the posted row in every other column, compared with
+    // the values the save kept (not with the working table, which a connection that came back
+    // on another server does not have). The shared lock waits for a transaction of the lost
+    // session that the server is still finishing, so the answer is final.
     db::Query q(&context.connection);
-    q.addLine(QStringLiteral("select count(*) from vazlab v, ") + m_table + QStringLiteral(" t"));
+    q.addLine(QStringLiteral("select count(*) from vazlab v"));
     q.addLine(QStringLiteral(" where v.id = ") + QString::number(m_ticketId));
-    for (const db::Field& field : m_posted.fields) {
-        if (skipped.contains(field.name, Qt::CaseInsensitive))
+    for (std::size_t i = 0; i < m_posted.fields.size(); ++i) {
+        const QString& name = m_posted.fields[i].name;
+        if (skipped.contains(name, Qt::CaseInsensitive))
             continue;
-        const QString c = db::Connection::quoteIdentifier(field.name);
-        q.addLine(QStringLiteral(" and v.") + c + QStringLiteral(" <=> t.") + c);
+        const auto& value = m_posted.values[i];
+        q.addLine(QStringLiteral(" and v.") + db::Connection::quoteIdentifier(name) +
+                  (value
+                       ? QStringLiteral(" <=> ") + context.connection.quote(cp1250::decode(*value))
+                       : QStringLiteral(" is null")));
     }
     q.addLine(QStringLiteral(" lock in share mode"));
     q.open();

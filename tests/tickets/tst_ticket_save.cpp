@@ -486,6 +486,34 @@ private Q_SLOTS:
         QCOMPARE(inTransaction(f), 0);
     }
 
+    // The commit's answer is lost and the connection comes back on a server without the
+    // working table (another node of a cluster): the save still finds its ticket, by the
+    // values it posted.
+    void aLostCommitIsFoundWithoutTheWorkingTable() {
+        TicketFixture f;
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        auto e = open(f, 0);
+        e->ZTable1.setString(u"datum", "2031-03-04");
+        e->ZTable1.setString(u"poznamka", "O'Hara \\ \"Ž\"");
+        e->ZTable1.setFloat(u"brutto", 20.299999999999997);
+        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
+        c.setStatementObserver([&](const QString& s) {
+            if (s.startsWith(QStringLiteral("select column_name")))
+                f.db().exec("drop table tmp3vaha");
+        });
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.run();
+        c.setStatementObserver({});
+        QVERIFY(proxy.broke());
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Confirmed);
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
+        QCOMPARE(s.ticketId(), f.db().scalarInt("select id from vazlab"));
+    }
+
     // Another workstation holds the year's rows longer than the server lets a statement wait:
     // the transaction runs again instead of failing the save.
     void aLockedYearIsWaitedOut() {
