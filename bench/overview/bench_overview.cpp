@@ -10,7 +10,7 @@
 #include "harness.h"
 #include "overview/intake.h"
 #include "overview/massbalance.h"
-#include "overview/tfprehled.h"
+#include "overview/overviewwindow.h"
 #include "util/error.h"
 #include "util/widgets/dateedit.h"
 
@@ -55,7 +55,7 @@ QString recorded(db::Connection& connection, const std::function<void()>& run) {
 double windowShown(AppContext& context, const DateRange* range) {
     QElapsedTimer t;
     t.start();
-    TFprehled window(context);
+    OverviewWindow window(context);
     if (range) {
         window.findChild<ui::DateEdit*>(QStringLiteral("OdE"))->setDate(range->from);
         window.findChild<ui::DateEdit*>(QStringLiteral("DoE"))->setDate(range->to);

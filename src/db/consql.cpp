@@ -128,7 +128,7 @@ bool connectDatabase(Connection& connection, const QString& sqlPort, const QStri
     const QString address = sysinfo::addressText(sysinfo::localAddress());
     const QString user = cp1250::approximate(sysinfo::userName());
     const QString computer = cp1250::approximate(sysinfo::computerName());
-    const QString fileMoment = formatMoment(FindFileDate(programFilePath()));
+    const QString fileMoment = formatMoment(findFileDate(programFilePath()));
     const QString version = sysinfo::programVersionText();
     connection.execute(startLogStatement(connection, modul, cp1250::approximate(pc), stredisko,
                                          formatMoment(nowValue()), address, user, computer,

@@ -9,7 +9,7 @@ QString deliveryNoteDataSet() {
 }
 
 QString deliveryNoteTemplatePath() {
-    return ProgramDirectory() + QStringLiteral("/fr3/vaha1.fr3");
+    return programDirectory() + QStringLiteral("/fr3/vaha1.fr3");
 }
 
 QStringList deliveryNoteSql(const QString& idText) {

@@ -1,8 +1,8 @@
 #include "report/report.h"
 
+#include "report/designerwindow.h"
 #include "report/modal.h"
-#include "report/tdesignerform.h"
-#include "report/tpreviewform.h"
+#include "report/previewwindow.h"
 #include "util/widgets/messages.h"
 
 namespace vaha::report {
@@ -20,7 +20,7 @@ bool Report::loadFromFile(const QString& path) {
 }
 
 void Report::designReport(QWidget* parent) {
-    TDesignerForm designer(m_document, m_requested, parent);
+    DesignerWindow designer(m_document, m_requested, parent);
     execModal(designer);
 }
 
@@ -37,7 +37,7 @@ bool Report::prepareReport(QWidget* parent) {
 }
 
 void Report::showPreparedReport(QWidget* parent) {
-    TPreviewForm preview(m_document, parent);
+    PreviewWindow preview(m_document, parent);
     execModal(preview);
 }
 

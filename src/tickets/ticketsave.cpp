@@ -32,8 +32,8 @@ void backOff(int attempt) {
 int yearOf(const RowSnapshot& row) {
     const int i = row.indexOf(u"datum");
     if (i < 0 || !row.values[std::size_t(i)])
-        return YearOfDate(0);
-    return YearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
+        return yearOfDate(0);
+    return yearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
 }
 
 QString numberText(const RowSnapshot& row, QStringView column) {
@@ -57,7 +57,7 @@ QString TicketSave::numberingSql(int year, bool byYearColumn) {
         where = QStringLiteral("datum >= ") + day(year);
         if (year < 9999)
             where += QStringLiteral(" and datum < ") + day(year + 1);
-        if (year == YearOfDate(0))
+        if (year == yearOfDate(0))
             where = u'(' + where + QStringLiteral(" or datum is null)");
     }
     return QStringLiteral("select cislodokla from vazlab where ") + where +
@@ -91,7 +91,7 @@ void TicketSave::save() {
     m_year = 0;
     m_ticketId = 0;
     m_outcome = Outcome::NotSaved; // until the commit says otherwise
-    m_isNew = m_editor.Tag == 0;
+    m_isNew = m_editor.ticketId() == 0;
     m_table = context.workingTable();
 
     script.clear();
@@ -99,16 +99,16 @@ void TicketSave::save() {
     m_editor.stampSuppression = 1;
     if (!m_isNew) {
         script.addLine(QStringLiteral("delete from vazlab where id = ") +
-                       QString::number(m_editor.Tag) + u';');
+                       QString::number(m_editor.ticketId()) + u';');
     }
     try {
         // Another program with this workstation number would share the working table.
         context.claim.require(context.workstation);
         m_opened = m_editor.openedRow();
-        if (!m_isNew && m_editor.ZTable1.isEditing()) {
+        if (!m_isNew && m_editor.workingRow().isEditing()) {
             // Refused before anything is written, so the operator can put the date back.
             const int from = yearOf(m_opened);
-            const int to = YearOfDate(m_editor.ZTable1.asDateTime(u"datum"));
+            const int to = yearOfDate(m_editor.workingRow().asDateTime(u"datum"));
             if (!m_opened.isEmpty() && from != to) {
                 throw Error(
                     QStringLiteral("Lístek číslo %1 roku %2 nelze přesunout do roku %3: jeho číslo "
@@ -126,7 +126,7 @@ void TicketSave::save() {
             failNotSaved(e);
         throw;
     }
-    m_editor.ZTable1.close();
+    m_editor.workingRow().close();
     script.addLine(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
     script.addLine(QStringLiteral("commit;"));
     script.saveToFile(m_scriptFile);
@@ -135,14 +135,14 @@ void TicketSave::save() {
 }
 
 void TicketSave::postAndCapture() {
-    db::TableEditor& row = m_editor.ZTable1;
+    db::TableEditor& row = m_editor.workingRow();
     m_editor.postWorkingRow();
     const RowSnapshot shown = RowSnapshot::of(row);
-    m_year = YearOfDate(row.asDateTime(u"datum"));
+    m_year = yearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
     if (!m_isNew) {
         m_number = int(row.asInt(u"cislodokla"));
-        m_ticketId = m_editor.Tag;
+        m_ticketId = m_editor.ticketId();
     }
     // The post writes only what the form changed: the rest of the table must still be what the
     // form shows. From here on the checks compare with the values as the server keeps them.
@@ -180,7 +180,7 @@ void TicketSave::runTransaction() {
             } else {
                 checkStoredTicket();
                 connection.execute(QStringLiteral("delete from vazlab where id = ") +
-                                   QString::number(m_editor.Tag));
+                                   QString::number(m_editor.ticketId()));
                 requireOneRow(QStringLiteral("smazání staré verze lístku"));
             }
             stage = Stage::Insert;
@@ -243,7 +243,7 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
                why);
     }
     RowSnapshot now = RowSnapshot::ofCurrentRow(q);
-    const qint64 expectedId = m_isNew ? 0 : m_editor.Tag;
+    const qint64 expectedId = m_isNew ? 0 : m_editor.ticketId();
     const int idColumn = now.indexOf(u"id");
     if (idColumn < 0 || !now.values[std::size_t(idColumn)] ||
         db::value::toInt(*now.values[std::size_t(idColumn)]) != expectedId) {
@@ -273,7 +273,7 @@ QString TicketSave::workingTableWarning() {
 
 void TicketSave::takeNumber() {
     db::Connection& connection = m_editor.context().connection;
-    db::Query& numbering = m_editor.ZQuery1;
+    db::Query& numbering = m_editor.numberingQuery();
     numbering.close();
     numbering.setSql({numberingSql(m_year, m_posted.indexOf(yearColumn()) >= 0)});
     numbering.open();
@@ -286,15 +286,15 @@ void TicketSave::takeNumber() {
 
 void TicketSave::checkStoredTicket() {
     db::Query q(&m_editor.context().connection);
-    q.addLine(QStringLiteral("select * from vazlab where id = ") + QString::number(m_editor.Tag) +
-              QStringLiteral(" for update"));
+    q.addLine(QStringLiteral("select * from vazlab where id = ") +
+              QString::number(m_editor.ticketId()) + QStringLiteral(" for update"));
     q.open();
     const QString number = numberText(m_opened, u"cislodokla");
     if (q.isEmpty()) {
         refuse(QStringLiteral("Lístek číslo %1 (id %2) mezitím z databáze smazal jiný program. "
                               "Nic nebylo uloženo.")
                    .arg(number)
-                   .arg(m_editor.Tag));
+                   .arg(m_editor.ticketId()));
     }
     const RowSnapshot stored = RowSnapshot::ofCurrentRow(q);
     const QList<ColumnChange> changes = changedColumns(m_opened, stored);

@@ -4,9 +4,9 @@
 // titles are read back with xprop as a window manager reads them.
 #include "app/appsetup.h"
 #include "app/startup.h"
-#include "app/tfvaha.h"
+#include "app/ticketlistwindow.h"
 #include "db/appcontext.h"
-#include "lookup/tfnabadre.h"
+#include "lookup/addressbookdialog.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/widgets/messages.h"
@@ -99,12 +99,12 @@ private Q_SLOTS:
         QString main, book;
         {
             ui::BoxRecorder boxes;
-            app::TFvaha Fvaha(context);
+            app::TicketListWindow Fvaha(context);
             Fvaha.show();
             QVERIFY(waitShown(&Fvaha));
             main = titleBar(&Fvaha);
-            lookup::TFnabadre Fnabadre(&Fvaha);
-            Fnabadre.zqAdre()->setConnection(&context.connection);
+            lookup::AddressBookDialog Fnabadre(&Fvaha);
+            Fnabadre.partnerList()->setConnection(&context.connection);
             Fnabadre.show();
             QVERIFY(waitShown(&Fnabadre));
             book = titleBar(&Fnabadre);

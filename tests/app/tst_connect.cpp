@@ -83,7 +83,7 @@ private Q_SLOTS:
                     .hasMatch());
         QVERIFY(!q.asString(u"computeruser").isEmpty());
         QVERIFY(!q.asString(u"computername").isEmpty());
-        QCOMPARE(q.asString(u"mdatumcas"), formatMoment(FindFileDate(programFilePath())));
+        QCOMPARE(q.asString(u"mdatumcas"), formatMoment(findFileDate(programFilePath())));
         QCOMPARE(q.asString(u"mverze"), QStringLiteral("-1.0.0.0"));
 
         // The session was prepared: empty SQL mode, cp1250, the isolation level the numbering

@@ -61,10 +61,10 @@ int saveTicket(TestDatabase& db, int id, const QString& datum, const QString& pl
     context.connection.setDatabase(db.name());
     context.workstation = QStringLiteral("8");
     tickets::TicketEditor editor(context);
-    editor.Tag = id;
+    editor.setTicketId(id);
     editor.open();
-    editor.ZTable1.setString(u"datum", datum);
-    editor.ZTable1.setString(u"spz", plate);
+    editor.workingRow().setString(u"datum", datum);
+    editor.workingRow().setString(u"spz", plate);
     tickets::TicketSave save(editor);
     save.setScriptFile(dir + QStringLiteral("/aa.txt"));
     save.run();

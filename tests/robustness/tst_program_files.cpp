@@ -2,8 +2,8 @@
 // the user is told, and what the form can still do.
 #include "db/appcontext.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
-#include "ui_tfvstup.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
 #include "util/widgets/messages.h"
 
 #include <QApplication>
@@ -62,9 +62,9 @@ private Q_SLOTS:
             test::writeFile(dir.path() + QStringLiteral("/sklady.txt"), sklady);
         AppContext context;
         ui::BoxRecorder boxes;
-        tickets::TFvstup form(context);
+        tickets::TicketEntryForm form(context);
         boxes.clear(); // the constructor reads the test program's own directory
-        form.FormCreate(dir.path() + u'/');
+        form.loadSettings(dir.path() + u'/');
         QDir::setCurrent(previous);
 
         if (message.isEmpty()) {

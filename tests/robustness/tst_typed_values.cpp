@@ -4,9 +4,9 @@
 // nothing is saved; texts longer than their column stop at the column's width.
 #include "../tickets/ticketfixture.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
 #include "util/widgets/messages.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ class TestTypedValues : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<TFvstup> m_form;
+    std::unique_ptr<TicketEntryForm> m_form;
     ui::BoxRecorder m_boxes;
 
     QLineEdit* edit(const QString& name) {
@@ -41,8 +41,8 @@ private Q_SLOTS:
         test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
         QDir::setCurrent(dir); // sklady.txt and aa.txt
         m_f = std::make_unique<TicketFixture>();
-        m_form = std::make_unique<TFvstup>(m_f->context());
-        m_form->FormCreate(dir + u'/');
+        m_form = std::make_unique<TicketEntryForm>(m_f->context());
+        m_form->loadSettings(dir + u'/');
         m_boxes.clear();
     }
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, error);
         const qint64 before = m_f->db().scalarInt(QStringLiteral("select count(*) from vazlab"));
-        m_form->Tag = 0;
+        m_form->setTicketId(0);
         m_form->show();
         QLineEdit* e = edit(control);
         QVERIFY(e);

@@ -31,7 +31,7 @@ class TestTicketSave : public QObject {
 
     static std::unique_ptr<TicketEditor> open(TicketFixture& f, int id) {
         auto e = std::make_unique<TicketEditor>(f.context());
-        e->Tag = id;
+        e->setTicketId(id);
         e->open();
         return e;
     }
@@ -72,13 +72,13 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2031-01-02", 4, "id", "57");
         auto e = open(f, edited ? 57 : 0);
-        e->ZTable1.setString(u"datum", "2031-02-03");
+        e->workingRow().setString(u"datum", "2031-02-03");
         const QString typed = QStringLiteral("O'Hara \"Ž\" C:\\cesta\\");
-        e->ZTable1.setString(u"poznamka", typed);
+        e->workingRow().setString(u"poznamka", typed);
         save(*e);
         QCOMPARE(test::readFile(scriptPath()), script);
         QCOMPARE(f.context().scriptRunner.script(), QStringList()); // cleared after the run
-        QVERIFY(!e->ZTable1.isOpen());
+        QVERIFY(!e->workingRow().isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), edited ? 1 : 2);
         const int id = edited ? 57 : int(f.db().scalarInt("select max(id) from vazlab"));
         QVERIFY(id != 0);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         for (const QString& t : existing)
             f.insertTicket(t.section(u':', 0, 0), t.section(u':', 1).toInt());
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", datum);
+        e->workingRow().setString(u"datum", datum);
         f.statements.clear();
         save(*e);
         // The number is read once, inside the transaction, through an index of its year.
@@ -154,8 +154,8 @@ private Q_SLOTS:
         f.db().exec("alter table vazlab add column cizi varchar(20) default 'výchozí'");
         const int id = f.insertTicket("2025-12-30", 9, "cizi", "'zachovat'");
         auto e = open(f, id);
-        e->ZTable1.setDisplayText(u"datum", "31.12.2025");
-        e->ZTable1.setString(u"spz", "9Z9 9999");
+        e->workingRow().setDisplayText(u"datum", "31.12.2025");
+        e->workingRow().setString(u"spz", "9Z9 9999");
         save(*e);
         QCOMPARE(f.db().scalar(QStringLiteral("select concat(id,'|',cislodokla,'|',datum,'|',spz,"
                                               "'|',cizi) from vazlab")),
@@ -169,8 +169,8 @@ private Q_SLOTS:
         const int id = f.insertTicket("2025-12-30", 9);
         f.insertTicket("2026-01-05", 9); // the number the moved ticket would repeat
         auto e = open(f, id);
-        e->ZTable1.setDisplayText(u"datum", "2.1.2026");
-        e->ZTable1.setString(u"spz", "9Z9 9999");
+        e->workingRow().setDisplayText(u"datum", "2.1.2026");
+        e->workingRow().setString(u"spz", "9Z9 9999");
         try {
             save(*e);
             QFAIL("the move was saved");
@@ -180,8 +180,8 @@ private Q_SLOTS:
                      qPrintable(err.message()));
         }
         QCOMPARE(f.ticket(id, "concat(datum,'|',spz)"), QStringLiteral("2025-12-30|1AB 2345"));
-        QVERIFY(e->ZTable1.isEditing());
-        e->ZTable1.setDisplayText(u"datum", "29.12.2025");
+        QVERIFY(e->workingRow().isEditing());
+        e->workingRow().setDisplayText(u"datum", "29.12.2025");
         save(*e);
         QCOMPARE(f.ticket(id, "concat(cislodokla,'|',datum,'|',spz)"),
                  QStringLiteral("9|2025-12-29|9Z9 9999"));
@@ -194,11 +194,11 @@ private Q_SLOTS:
         // The server refuses the insert after the delete has run.
         f.db().exec("create trigger odmitnout before insert on vazlab for each row "
                     "signal sqlstate '45000' set message_text = 'vložení odmítnuto'");
-        e->ZTable1.setString(u"spz", "NOVÁ");
+        e->workingRow().setString(u"spz", "NOVÁ");
         QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         QCOMPARE(f.ticket(57, "concat(cislodokla,'|',spz)"), QStringLiteral("12|1AB 2345"));
         QCOMPARE(inTransaction(f), 0);
-        QVERIFY(!e->ZTable1.isOpen());
+        QVERIFY(!e->workingRow().isOpen());
         QCOMPARE(e->stampSuppression, 1);
         QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
@@ -232,7 +232,7 @@ private Q_SLOTS:
             QVERIFY2(err.message().startsWith(QStringLiteral("Cannot create file")),
                      qPrintable(err.message()));
         }
-        QVERIFY(!next->ZTable1.isOpen());
+        QVERIFY(!next->workingRow().isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(f.working("cislodokla"), QStringLiteral("0")); // numbered only inside
     }
@@ -283,9 +283,9 @@ private Q_SLOTS:
         c.execute(QStringLiteral("set @@session.sql_mode=\"\""));
         auto e = open(f, edited ? 57 : 0);
         if (!edited)
-            e->ZTable1.setString(u"datum", "2031-03-04");
-        e->ZTable1.setString(u"poznamka", "uložit");
-        e->ZTable1.setString(u"spz", "2B3 4567");
+            e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "uložit");
+        e->workingRow().setString(u"spz", "2B3 4567");
         proxy.breakAt(statement,
                       afterAnswer ? test::BreakingProxy::Break::AfterAnswer
                                   : test::BreakingProxy::Break::BeforeStatement,
@@ -327,7 +327,7 @@ private Q_SLOTS:
         c.disconnect();
         c.setPort(test::TestDatabase::port());
         auto next = open(f, 0);
-        next->ZTable1.setString(u"datum", "2031-03-05");
+        next->workingRow().setString(u"datum", "2031-03-05");
         TicketSave again(*next);
         again.setScriptFile(scriptPath());
         again.run();
@@ -357,7 +357,7 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, poznamka, brutto, tara", "57, 'původní', 30.5, 0");
         auto a = open(f, 57);
-        a->ZTable1.setString(u"poznamka", "změna A");
+        a->workingRow().setString(u"poznamka", "změna A");
         const QString before = f.db().scalar("select concat_ws('|', cislodokla, ifnull(tara,'-'), "
                                              "ifnull(poznamka,'-')) from vazlab where id = 57");
         f.db().exec(change);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         // Reopened, the ticket shows the other workstation's change and A's edit saves.
         if (change.startsWith(u"update")) {
             auto again = open(f, 57);
-            again->ZTable1.setString(u"poznamka", "změna A");
+            again->workingRow().setString(u"poznamka", "změna A");
             save(*again);
             QCOMPARE(f.ticket(57, "poznamka"), QStringLiteral("změna A"));
         }
@@ -416,9 +416,9 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, brutto", "57, 30.5");
         auto e = open(f, edited ? 57 : 0);
-        e->ZTable1.setString(u"poznamka", "z formuláře");
+        e->workingRow().setString(u"poznamka", "z formuláře");
         e->postWorkingRow(); // the form's row is in the table, then someone else meddles
-        e->ZTable1.edit();
+        e->workingRow().edit();
         auto other = f.db().connect();
         for (const QString& statement : meddling)
             other->execute(statement);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         });
         f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->workingRow().setString(u"datum", "2031-07-08");
         f.statements.clear();
         try {
             save(*e);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         other->execute(QStringLiteral("select * from vazlab FOR UPDATE"));
         f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->workingRow().setString(u"datum", "2031-07-08");
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
         s.setTimeBudgetMilliseconds(2500);

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
             };
             QString stage = QStringLiteral("open");
             try {
-                editor.Tag = 0;
+                editor.setTicketId(0);
                 editor.open();
                 stage = QStringLiteral("fill");
                 stress::fillTicket(editor, partners, ws, seq, ticketDate);

@@ -16,7 +16,7 @@ bool runGuarded(QWidget* context, const std::function<void()>& handler);
 
 // A slot that runs a member function guarded, for connect(); the signal's arguments are passed
 // on:
-//   connect(button, &QPushButton::clicked, this, guarded(this, &TFvaha::Button1Click));
+//   connect(button, &QPushButton::clicked, this, guarded(this, &TicketListWindow::newTicket));
 template <typename Window, typename... Args>
 auto guarded(Window* window, void (Window::*handler)(Args...)) {
     return [window, handler](Args... args) {
