@@ -5,12 +5,11 @@
 //   bench_ticketlist --port P [--database DB] [--host H] [--repetitions N]
 // The database must hold the reference schema with tickets (tools/bench prepares one).
 #include "app/ticketlist.h"
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "harness.h"
+#include "site/appcontext.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
-#include "util/widgets/datagrid.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QDate>

@@ -14,9 +14,8 @@
 // the number, BEGIN … commit. The client gets the statements of one cycle, recorded from the
 // program's connection, K times in one script, so its own start and log-on spread over K
 // cycles as the program's one connection does. Tickets the benchmark adds are deleted again.
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "harness.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "util/error.h"

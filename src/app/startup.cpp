@@ -4,11 +4,11 @@
 #include "app/busywindow.h"
 #include "app/commandline.h"
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
 #include "tickets/ticketentryform.h"
 #include "util/log.h"
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 #include <QFont>
 

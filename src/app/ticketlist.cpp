@@ -1,6 +1,6 @@
 #include "app/ticketlist.h"
 
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 
 namespace vaha::app {
 

@@ -1,25 +1,25 @@
 #include "app/ticketlistwindow.h"
 
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "report/report.h"
+#include "site/appcontext.h"
+#include "site/logon.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketlistwindow.h"
 #include "util/configuration.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/messages.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
 
 #include <QShowEvent>
 
 namespace vaha::app {
 namespace {
 
-QList<db::GridColumn> listColumns() {
+QList<ui::GridColumn> listColumns() {
     const Qt::Alignment right = Qt::AlignRight, centre = Qt::AlignHCenter;
     auto col = [](const char* field, const char* caption = "",
                   std::optional<Qt::Alignment> cells = {}, std::optional<Qt::Alignment> title = {},
                   int width = -1) {
-        return db::GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), cells, title,
+        return ui::GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), cells, title,
                               width};
     };
     return {
@@ -135,14 +135,14 @@ void TicketListWindow::logOnAndList() {
     m_context.connection.disconnect();
     // 2. Log-on settings; host, user, password and database go into the connection at once.
     const LogonSettings s =
-        db::applyLogonSettings(m_context.connection, m_sharedConfigPath, m_context.workstation);
+        site::applyLogonSettings(m_context.connection, m_sharedConfigPath, m_context.workstation);
     m_context.workstation = s.workstation;
     // A workstation number that cannot name a table is reported now; the entry form refuses
     // to open until it is corrected, so no working table is ever touched with it.
     ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
     // 3. Connect; a failed connect is silent here, the first list query reports it.
-    db::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                        QStringLiteral("Váha PLX"), m_sharedConfigPath);
+    site::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
+                          QStringLiteral("Váha PLX"), m_sharedConfigPath);
     // The workstation number is claimed for this program at once: a second program with the
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())

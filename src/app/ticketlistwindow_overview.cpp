@@ -1,6 +1,6 @@
 #include "app/ticketlistwindow.h"
 #include "overview/overviewwindow.h"
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 namespace vaha::app {
 

@@ -1,7 +1,7 @@
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "report/deliverynote.h"
 #include "report/report.h"
+#include "site/appcontext.h"
 
 namespace vaha::app {
 
@@ -9,16 +9,11 @@ namespace vaha::app {
 // program was started with "/ES".
 void TicketListWindow::previewDeliveryNote() {
     db::Query& query = deliveryNoteQuery();
-    query.close();
-    query.clearSql();
-    const QStringList sql = report::deliveryNoteSql(list().currentTicketIdText());
-    query.addLine(sql[0]);
-    query.addLine(sql[1]); // no current row: " where id=" alone, which the server refuses
-    query.open();
-
     report::Report& report = deliveryNoteReport();
-    report.setDataSet(report::deliveryNoteDataSet(), &query);
-    report.loadFromFile(report::deliveryNoteTemplatePath()); // a missing file: an empty report
+    // No current row gives " where id=" alone, which the server refuses; a missing template
+    // file gives an empty report.
+    report::loadDeliveryNote(report.document(), query, list().currentTicketIdText(),
+                             report::MissingTicket::Shown);
     if (context().arguments.value(0) == QStringLiteral("/ES"))
         report.designReport(this);
     else if (report.prepareReport(this))

@@ -3,8 +3,8 @@
 #include "update/selfupdate.h"
 #include "update/updatecheck.h"
 #include "update/updatenames.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/messages.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
 
 #include <QLabel>
 #include <QPointer>

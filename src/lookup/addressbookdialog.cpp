@@ -3,8 +3,8 @@
 #include "lookup/applicationhotkey.h"
 #include "lookup/lookupsearch.h"
 #include "ui_addressbookdialog.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/waitcursor.h"
+#include "widgets/guarded.h"
+#include "widgets/waitcursor.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -47,9 +47,9 @@ AddressBookDialog::AddressBookDialog(QWidget* parent)
 
 AddressBookDialog::~AddressBookDialog() = default;
 
-QList<db::GridColumn> AddressBookDialog::gridColumns() {
+QList<ui::GridColumn> AddressBookDialog::gridColumns() {
     auto col = [](const QString& field, const QString& title, int width) {
-        return db::GridColumn{field, title, {}, {}, width};
+        return ui::GridColumn{field, title, {}, {}, width};
     };
     return {
         col(QStringLiteral("ICO"), QStringLiteral("IČO"), 65),
@@ -105,7 +105,7 @@ void AddressBookDialog::goBack() {
 }
 
 void AddressBookDialog::sortAndSearch(int column) {
-    const QList<db::GridColumn> columns = m_ui->DBGrid1->queryModel()->columns();
+    const QList<ui::GridColumn> columns = m_ui->DBGrid1->queryModel()->columns();
     if (column < 0 || column >= columns.size())
         return;
     const QString field = columns[column].fieldName;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/querymodel.h"
 #include "lookup/addressbook.h"
 #include "lookup/titlebar.h"
+#include "widgets/querymodel.h"
 
 #include <QDialog>
 #include <memory>
@@ -38,7 +38,7 @@ public:
     db::Query* partnerList() { return &m_book.partners(); }
 
     // The grid's six columns, in the order F3 counts them.
-    static QList<db::GridColumn> gridColumns();
+    static QList<ui::GridColumn> gridColumns();
 
     // Handlers; each runs guarded when an event calls it.
     void takePartner();             // "Převzít", a double click, Enter

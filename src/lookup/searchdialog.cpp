@@ -4,9 +4,9 @@
 #include "lookup/searchlistmodel.h"
 #include "lookup/titlebar.h"
 #include "ui_searchdialog.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/messages.h"
-#include "util/widgets/waitcursor.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
+#include "widgets/waitcursor.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

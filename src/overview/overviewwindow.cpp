@@ -1,14 +1,14 @@
 #include "overview/overviewwindow.h"
 
-#include "db/appcontext.h"
 #include "overview/intakechart.h"
 #include "overview/intakechartview.h"
 #include "report/modal.h"
 #include "report/report.h"
-#include "util/widgets/dateedit.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/messages.h"
-#include "util/widgets/waitcursor.h"
+#include "site/appcontext.h"
+#include "widgets/dateedit.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
+#include "widgets/waitcursor.h"
 
 #include <QComboBox>
 #include <QDir>

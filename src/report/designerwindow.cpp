@@ -6,7 +6,7 @@
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/reportdocument.h"
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "report/render.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/waitcursor.h"
+#include "widgets/guarded.h"
+#include "widgets/waitcursor.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "report/designerwindow.h"
 #include "report/modal.h"
 #include "report/previewwindow.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 namespace vaha::report {
 
@@ -15,12 +15,11 @@ void Report::setDataSet(const QString& name, db::Query* query) {
 }
 
 bool Report::loadFromFile(const QString& path) {
-    m_requested = path;
     return m_document.loadFromFile(path);
 }
 
 void Report::designReport(QWidget* parent) {
-    DesignerWindow designer(m_document, m_requested, parent);
+    DesignerWindow designer(m_document, m_document.requestedFileName(), parent);
     execModal(designer);
 }
 

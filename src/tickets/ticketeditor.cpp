@@ -1,6 +1,6 @@
 #include "tickets/ticketeditor.h"
 
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "tickets/scaleexchange.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"

@@ -1,17 +1,17 @@
 #include "tickets/ticketentryform.h"
 
-#include "db/appcontext.h"
 #include "lookup/addressbookdialog.h"
 #include "lookup/lookupsearch.h"
+#include "site/appcontext.h"
 #include "tickets/fieldbinding.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "ui_ticketentryform.h"
 #include "util/configuration.h"
 #include "util/fileutil.h"
-#include "util/widgets/guarded.h"
-#include "util/widgets/messages.h"
-#include "util/widgets/waitcursor.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>

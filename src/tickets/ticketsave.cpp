@@ -1,7 +1,7 @@
 #include "tickets/ticketsave.h"
 
-#include "db/appcontext.h"
 #include "db/connection.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"

@@ -5,11 +5,11 @@
 #include "app/appsetup.h"
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

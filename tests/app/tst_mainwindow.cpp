@@ -1,13 +1,13 @@
 // The main window: start-up sequence, list statements and filters, opening the entry form.
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
 #include "util/datetimevalue.h"
-#include "util/widgets/dateedit.h"
-#include "util/widgets/messages.h"
+#include "widgets/dateedit.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // sql/migrate-numbering.sql on a site's existing ticket table: it reports the numbers that
 // tickets of one year already share, never deletes or renumbers a ticket, and adds the key that
 // keeps every later number unique; the program's save uses it at once.
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"

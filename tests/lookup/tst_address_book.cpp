@@ -4,8 +4,8 @@
 #include "lookup/searchlistmodel.h"
 #include "partners.h"
 #include "typing.h"
-#include "util/widgets/datagrid.h"
-#include "util/widgets/messages.h"
+#include "widgets/datagrid.h"
+#include "widgets/messages.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "lookup/searchlistmodel.h"
 #include "partners.h"
 #include "typing.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

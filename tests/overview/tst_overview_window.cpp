@@ -3,16 +3,15 @@
 // with the demo's one uncovered delivery a double click away, the CSV export, the preview and
 // the designer of its template.
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "overview/intakechartview.h"
 #include "overview/overviewwindow.h"
 #include "report/modal.h"
 #include "report/previewwindow.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QComboBox>

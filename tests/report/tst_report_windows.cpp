@@ -1,7 +1,6 @@
 // "Náhled" on the main window: the note of the selected ticket in the preview, the designer
 // with "/ES", the stated failures, and the preview's and designer's own commands.
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "report/deliverynote.h"
 #include "report/designcanvas.h"
 #include "report/designerwindow.h"
@@ -10,10 +9,11 @@
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/templatefile.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QAction>
 #include <QApplication>

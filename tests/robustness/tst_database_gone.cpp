@@ -4,15 +4,15 @@
 // a new session.
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "db/query.h"
 #include "report/modal.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QCheckBox>

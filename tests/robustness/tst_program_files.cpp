@@ -1,10 +1,10 @@
 // The entry form's creation against a missing or incomplete vahaPLX.ini and sklady.txt: what
 // the user is told, and what the form can still do.
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QDir>

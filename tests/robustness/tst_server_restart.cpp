@@ -3,8 +3,8 @@
 // backslashes and quotes in a note are stored exactly, the double-quoted literal of a new
 // working row and the commodity list work, and the numbering runs under REPEATABLE READ.
 // Runs a private server of its own (tools/dbserver), since the shared one must not restart.
-#include "db/appcontext.h"
 #include "db/query.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"

@@ -7,7 +7,7 @@
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>

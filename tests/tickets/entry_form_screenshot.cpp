@@ -2,10 +2,9 @@
 // on a real display (run it under xvfb-run), against a database with the demo data.
 //
 //   entry-form-screenshot HOST PORT DATABASE OUT.png
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "db/query.h"
 #include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"

@@ -8,7 +8,7 @@
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
 #include "util/cp1250.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // A workstation number is held by one running program at a time: its working table is the
 // ticket being edited, and a second program with the same number must never touch it.
-#include "db/appcontext.h"
 #include "db/query.h"
+#include "site/appcontext.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"

@@ -4,15 +4,15 @@
 // older installed program.
 #include "app/busywindow.h"
 #include "app/ticketlistwindow.h"
-#include "db/appcontext.h"
 #include "installedprogram.h"
 #include "localhttpserver.h"
 #include "signedversion.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
 #include "update/updatecheck.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QAbstractItemView>
 #include <QAction>

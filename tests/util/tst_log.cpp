@@ -2,7 +2,7 @@
 #include "support/testutil.h"
 #include "util/cp1250.h"
 #include "util/log.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QApplication>
 #include <QFile>

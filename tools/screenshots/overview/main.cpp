@@ -4,9 +4,8 @@
 // Xvfb (tools/screenshots/overview).
 //
 //   vaha-overview-screenshot --port P [--database DB] [--balance] OUT.png
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "overview/overviewwindow.h"
+#include "site/appcontext.h"
 
 #include <QApplication>
 #include <QPixmap>

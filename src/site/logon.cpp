@@ -1,4 +1,4 @@
-#include "db/consql.h"
+#include "site/logon.h"
 
 #include "db/connection.h"
 #include "util/cp1250.h"
@@ -7,7 +7,7 @@
 #include "util/fileutil.h"
 #include "util/sysinfo.h"
 
-namespace vaha::db {
+namespace vaha::site {
 
 int strToInt(const QString& text) {
     const QString t = text.trimmed();
@@ -24,7 +24,7 @@ int strToInt(const QString& text) {
     return value;
 }
 
-QString startLogStatement(Connection& c, const QString& modul, const QString& pc,
+QString startLogStatement(db::Connection& c, const QString& modul, const QString& pc,
                           const QString& stredisko, const QString& moment, const QString& address,
                           const QString& user, const QString& computer, const QString& fileMoment,
                           const QString& version) {
@@ -77,7 +77,7 @@ void checkLogonText(const QString& value, QStringView key, const QString& config
 
 } // namespace
 
-LogonSettings applyLogonSettings(Connection& connection, const QString& configPath,
+LogonSettings applyLogonSettings(db::Connection& connection, const QString& configPath,
                                  const QString& workstation) {
     LogonSettings current;
     current.host = connection.host();
@@ -96,7 +96,7 @@ LogonSettings applyLogonSettings(Connection& connection, const QString& configPa
     return s;
 }
 
-bool connectDatabase(Connection& connection, const QString& sqlPort, const QString& openPort,
+bool connectDatabase(db::Connection& connection, const QString& sqlPort, const QString& openPort,
                      const QString& pc, const QString& stredisko, const QString& modul,
                      const QString& settingsFile) {
     if (!openPort.isEmpty()) {
@@ -136,4 +136,14 @@ bool connectDatabase(Connection& connection, const QString& sqlPort, const QStri
     return true;
 }
 
-} // namespace vaha::db
+void connectForCommand(db::Connection& connection) {
+    const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
+    const LogonSettings s = applyLogonSettings(connection, settingsFile, QString());
+    connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
+                    QStringLiteral("Váha PLX"), settingsFile);
+    // The routine fails silently; connecting again raises the server's reason.
+    if (!connection.isConnected())
+        connection.connect();
+}
+
+} // namespace vaha::site

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <optional>
 
-namespace vaha::db {
+namespace vaha::ui {
 
 // A grid column bound to a field of a query.
 struct GridColumn {
@@ -23,11 +23,11 @@ struct GridColumn {
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit QueryModel(Query* query, QObject* parent = nullptr);
+    explicit QueryModel(db::Query* query, QObject* parent = nullptr);
 
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
-    Query* query() const { return m_query; }
+    db::Query* query() const { return m_query; }
 
     // The query's field shown in a column; -1 when the query lacks it or is closed.
     int fieldOfColumn(int column) const;
@@ -41,9 +41,9 @@ public:
 private:
     void rebind();
 
-    QPointer<Query> m_query;
+    QPointer<db::Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndex; // per shown column
 };
 
-} // namespace vaha::db
+} // namespace vaha::ui

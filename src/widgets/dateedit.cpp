@@ -1,4 +1,4 @@
-#include "util/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include "util/regional.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/querymodel.h"
+#include "widgets/querymodel.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -22,8 +22,8 @@ public:
 
     void setQuery(db::Query* query);
     db::Query* query() const { return m_query; }
-    void setColumns(const QList<db::GridColumn>& columns);
-    db::QueryModel* queryModel() const { return m_model; }
+    void setColumns(const QList<GridColumn>& columns);
+    QueryModel* queryModel() const { return m_model; }
 
     // Whole rows selected (address book) instead of single cells (ticket list).
     void setRowSelect(bool rowSelect);
@@ -44,7 +44,7 @@ private:
 
     // Cleared when the query goes: the model announces its reset from the query's destroyed().
     QPointer<db::Query> m_query;
-    db::QueryModel* m_model = nullptr;
+    QueryModel* m_model = nullptr;
     int m_sizedColumns = -1; // columns sized over the open query; -1: not yet
     bool m_syncing = false;
 };

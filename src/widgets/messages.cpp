@@ -1,4 +1,4 @@
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include "util/log.h"
 

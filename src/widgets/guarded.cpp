@@ -1,7 +1,7 @@
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 #include "util/error.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
 
 #include <QCursor>
 #include <exception>

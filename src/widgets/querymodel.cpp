@@ -1,14 +1,14 @@
-#include "db/querymodel.h"
+#include "widgets/querymodel.h"
 
 #include "db/query.h"
 
-namespace vaha::db {
+namespace vaha::ui {
 
-QueryModel::QueryModel(Query* query, QObject* parent)
+QueryModel::QueryModel(db::Query* query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query) {
-    connect(query, &Query::opened, this, &QueryModel::rebind);
-    connect(query, &Query::closed, this, &QueryModel::rebind);
-    connect(query, &Query::reordered, this, &QueryModel::rebind);
+    connect(query, &db::Query::opened, this, &QueryModel::rebind);
+    connect(query, &db::Query::closed, this, &QueryModel::rebind);
+    connect(query, &db::Query::reordered, this, &QueryModel::rebind);
     connect(query, &QObject::destroyed, this, &QueryModel::rebind);
     rebind();
 }
@@ -95,4 +95,4 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-} // namespace vaha::db
+} // namespace vaha::ui

@@ -1,4 +1,4 @@
-#include "util/widgets/datagrid.h"
+#include "widgets/datagrid.h"
 
 #include "db/query.h"
 
@@ -102,7 +102,7 @@ void DataGrid::setRowSelect(bool rowSelect) {
 void DataGrid::setQuery(db::Query* query) {
     m_query = query;
     m_sizedColumns = -1;
-    m_model = new db::QueryModel(query, this);
+    m_model = new QueryModel(query, this);
     QItemSelectionModel* old = selectionModel();
     setModel(m_model);
     delete old;
@@ -119,7 +119,7 @@ void DataGrid::setQuery(db::Query* query) {
     applyColumnWidths();
 }
 
-void DataGrid::setColumns(const QList<db::GridColumn>& columns) {
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
     m_model->setColumns(columns);
     m_sizedColumns = -1;
     applyColumnWidths();

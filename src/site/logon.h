@@ -5,8 +5,12 @@
 #include <QString>
 
 namespace vaha::db {
-
 class Connection;
+}
+
+// The log-on of the site: the shared configuration file's log-on settings applied to the
+// connection, and the connect routine with its start-up log row.
+namespace vaha::site {
 
 // The connect routine: tries the OPEN port first when one is given (a connection made there is
 // kept, without a log row, and the result is false); otherwise connects through the SQL port
@@ -17,7 +21,7 @@ class Connection;
 // the value and `settingsFile`, the file the texts came from; a connect that fails returns
 // false without a message; a failing session statement or log insert raises. The user and
 // computer names and pc go into the log row as near as Windows-1250 allows.
-bool connectDatabase(Connection& connection, const QString& sqlPort, const QString& openPort,
+bool connectDatabase(db::Connection& connection, const QString& sqlPort, const QString& openPort,
                      const QString& pc, const QString& stredisko, const QString& modul,
                      const QString& settingsFile = QString());
 
@@ -25,11 +29,11 @@ bool connectDatabase(Connection& connection, const QString& sqlPort, const QStri
 // and password and the given workstation number as the defaults, and puts host, user, password
 // and database into the connection. Then raises an error naming the key when one of these four
 // holds a character that Windows-1250 cannot hold: the server would get '?' in its place.
-LogonSettings applyLogonSettings(Connection& connection, const QString& configPath,
+LogonSettings applyLogonSettings(db::Connection& connection, const QString& configPath,
                                  const QString& workstation);
 
 // The five lines of the start-up log insert, values escaped (exposed for tests).
-QString startLogStatement(Connection& connection, const QString& modul, const QString& pc,
+QString startLogStatement(db::Connection& connection, const QString& modul, const QString& pc,
                           const QString& stredisko, const QString& moment, const QString& address,
                           const QString& user, const QString& computer, const QString& fileMoment,
                           const QString& version);
@@ -38,4 +42,8 @@ QString startLogStatement(Connection& connection, const QString& modul, const QS
 // optional sign, blanks around it; throws "'text' is not a valid integer value".
 int strToInt(const QString& text);
 
-} // namespace vaha::db
+// Connects as the main window does, for a batch command: the log-on settings of the shared
+// configuration file and the connect routine. Raises the server's reason when it cannot.
+void connectForCommand(db::Connection& connection);
+
+} // namespace vaha::site

@@ -1,7 +1,7 @@
 // The grid over a query as it is drawn: the cells' texts on their colours.
 #include "db/query.h"
 #include "support/testdatabase.h"
-#include "util/widgets/datagrid.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QImage>
