@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/connection.h"
-#include "db/scriptrunner.h"
 #include "db/workstationclaim.h"
 
 #include <QString>
@@ -11,13 +10,12 @@ namespace vaha {
 
 // What the main window owns and offers to the other windows: the one database connection, the
 // workstation number (CisloPC, known after the show sequence has read the log-on settings),
-// the script executor that runs the save script, and the program's command-line arguments.
+// its claim on the server, and the program's command-line arguments.
 struct AppContext {
     db::Connection connection;
     QString workstation;
     // The workstation number held on the server for this program's session.
     db::WorkstationClaim claim{connection};
-    db::ScriptRunner scriptRunner{&connection};
     QStringList arguments; // without the program name
 
     // "tmp" + CisloPC + "vaha"

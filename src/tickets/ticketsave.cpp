@@ -5,6 +5,7 @@
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
+#include "util/fileutil.h"
 #include "util/log.h"
 
 #include <QElapsedTimer>
@@ -84,7 +85,6 @@ void TicketSave::run() {
 
 void TicketSave::save() {
     AppContext& context = m_editor.context();
-    db::ScriptRunner& script = context.scriptRunner;
     validateWorkstationNumber(context.workstation);
     m_attempts = 0;
     m_number = 0;
@@ -94,12 +94,11 @@ void TicketSave::save() {
     m_isNew = m_editor.ticketId() == 0;
     m_table = context.workingTable();
 
-    script.clear();
-    script.addLine(QStringLiteral("BEGIN;"));
+    m_scriptLines = {QStringLiteral("BEGIN;")};
     m_editor.stampSuppression = 1;
     if (!m_isNew) {
-        script.addLine(QStringLiteral("delete from vazlab where id = ") +
-                       QString::number(m_editor.ticketId()) + u';');
+        m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
+                             QString::number(m_editor.ticketId()) + u';');
     }
     try {
         // Another program with this workstation number would share the working table.
@@ -127,11 +126,11 @@ void TicketSave::save() {
         throw;
     }
     m_editor.workingRow().close();
-    script.addLine(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
-    script.addLine(QStringLiteral("commit;"));
-    script.saveToFile(m_scriptFile);
+    m_scriptLines.append(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
+    m_scriptLines.append(QStringLiteral("commit;"));
+    writeLinesCp1250(m_scriptFile, m_scriptLines);
     runTransaction();
-    script.clear();
+    m_scriptLines.clear();
 }
 
 void TicketSave::postAndCapture() {

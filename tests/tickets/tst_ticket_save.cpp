@@ -35,10 +35,12 @@ class TestTicketSave : public QObject {
         e->open();
         return e;
     }
+    // The last save, to look at after it ran.
+    std::unique_ptr<TicketSave> m_save;
     void save(TicketEditor& e) {
-        TicketSave s(e);
-        s.setScriptFile(scriptPath());
-        s.run();
+        m_save = std::make_unique<TicketSave>(e);
+        m_save->setScriptFile(scriptPath());
+        m_save->run();
     }
     static int inTransaction(TicketFixture& f) {
         db::Query q(&f.context().connection);
@@ -48,6 +50,8 @@ class TestTicketSave : public QObject {
     }
 
 private Q_SLOTS:
+    void cleanup() { m_save.reset(); }
+
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
         m_dir = test::makeTempDir(m_tmp);
@@ -77,7 +81,7 @@ private Q_SLOTS:
         e->workingRow().setString(u"poznamka", typed);
         save(*e);
         QCOMPARE(test::readFile(scriptPath()), script);
-        QCOMPARE(f.context().scriptRunner.script(), QStringList()); // cleared after the run
+        QCOMPARE(m_save->scriptLines(), QStringList()); // cleared after the run
         QVERIFY(!e->workingRow().isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), edited ? 1 : 2);
         const int id = edited ? 57 : int(f.db().scalarInt("select max(id) from vazlab"));
@@ -202,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(e->stampSuppression, 1);
         QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
-        QCOMPARE(f.context().scriptRunner.script().size(), 4); // kept until the next save
+        QCOMPARE(m_save->scriptLines().size(), 4); // kept until the next save
         // A further save fails: the row is closed.
         QVERIFY_THROWS_EXCEPTION(Error, save(*e));
         QCOMPARE(f.ticket(57, "spz"), QStringLiteral("1AB 2345"));
@@ -218,7 +222,7 @@ private Q_SLOTS:
         f.db().exec("rename table vazlab_pryc to vazlab");
         QCOMPARE(inTransaction(f), 0);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
-        QCOMPARE(f.context().scriptRunner.script().size(), 3);
+        QCOMPARE(m_save->scriptLines().size(), 3);
         QCOMPARE(e->stampSuppression, 1);
 
         // aa.txt cannot be created: nothing reaches vazlab, the row is closed already.
