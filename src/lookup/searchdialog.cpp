@@ -414,7 +414,6 @@ bool SearchDialog::handleKey(QObject* watched, QKeyEvent* key) {
         if (isNavigationKey(code) && watched != m_ui->lbfindvalues) {
             QKeyEvent copy(key->type(), code, key->modifiers(), key->text());
             QCoreApplication::sendEvent(m_ui->lbfindvalues, &copy);
-            QCoreApplication::processEvents();
             if (mode() == SearchMode::Prefix && m_ui->lbfindvalues->currentIndex().isValid()) {
                 setTemplate(selectedText(), false);
                 m_ui->edtemplate->selectAll();
