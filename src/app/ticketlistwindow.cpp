@@ -8,6 +8,7 @@
 #include "util/configuration.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QShowEvent>
 
@@ -175,7 +176,7 @@ void TicketListWindow::openTicket(int id) {
     if (!m_entryForm)
         return;
     m_entryForm->setTicketId(id);
-    m_entryForm->exec();
+    ui::execModal(*m_entryForm);
 }
 
 void TicketListWindow::quit() {

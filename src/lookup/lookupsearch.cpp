@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "lookup/searchdialog.h"
+#include "widgets/modal.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ bool showSearchDialog(db::Query* query, const QStringList& fieldList, const QStr
         return false;
     dialog.setTitleBarStyle(titleBarStyle);
     dialog.applySearchMode(mode);
-    return dialog.exec() == QDialog::Accepted;
+    return ui::execModal(dialog) == QDialog::Accepted;
 }
 
 } // namespace vaha::lookup

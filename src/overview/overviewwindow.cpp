@@ -2,12 +2,12 @@
 
 #include "overview/intakechart.h"
 #include "overview/intakechartview.h"
-#include "report/modal.h"
 #include "report/report.h"
 #include "site/appcontext.h"
 #include "widgets/dateedit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 #include "widgets/waitcursor.h"
 
 #include <QComboBox>
@@ -289,8 +289,8 @@ void OverviewWindow::exportCsv() {
             .arg(summary.overview.range.from.toString(QStringLiteral("yyyy-MM-dd")),
                  summary.overview.range.to.toString(QStringLiteral("yyyy-MM-dd"))));
     const QString path =
-        report::askSaveFileName(this, QStringLiteral("Export přehledu do CSV"), suggested,
-                                QStringLiteral("Soubor CSV (*.csv)"), QStringLiteral("csv"));
+        ui::askSaveFileName(this, QStringLiteral("Export přehledu do CSV"), suggested,
+                            QStringLiteral("Soubor CSV (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     writeSummaryCsv(path, summary);

@@ -1,12 +1,12 @@
 #include "report/designerwindow.h"
 
 #include "report/designcanvas.h"
-#include "report/modal.h"
 #include "report/pagesettingsdialog.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/reportdocument.h"
 #include "widgets/guarded.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -514,7 +514,7 @@ void DesignerWindow::deleteSelected() {
 
 void DesignerWindow::editPageSettings() {
     PageSettingsDialog form(m_editor.page(), this);
-    if (execModal(form) == QDialog::Accepted) {
+    if (ui::execModal(form) == QDialog::Accepted) {
         m_editor.setPageSetup(form.paperNumber(), form.orientation(), form.pageWidth(),
                               form.pageHeight(), form.margins());
     }
@@ -524,7 +524,7 @@ void DesignerWindow::previewTemplate() {
     if (!prepareShowingErrors(m_document, this))
         return;
     PreviewWindow preview(m_document, this);
-    execModal(preview);
+    ui::execModal(preview);
 }
 
 void DesignerWindow::saveTo(const QString& path) {
@@ -543,8 +543,8 @@ void DesignerWindow::saveTemplate() {
 void DesignerWindow::saveTemplateAs() {
     const QString suggested = m_document.fileName().isEmpty() ? m_suggested : m_document.fileName();
     const QString path =
-        askSaveFileName(this, QStringLiteral("Uložit šablonu"), suggested,
-                        QStringLiteral("Šablona sestavy (*.fr3)"), QStringLiteral("fr3"));
+        ui::askSaveFileName(this, QStringLiteral("Uložit šablonu"), suggested,
+                            QStringLiteral("Šablona sestavy (*.fr3)"), QStringLiteral("fr3"));
     if (!path.isEmpty())
         saveTo(path);
 }

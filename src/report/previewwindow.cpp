@@ -1,12 +1,12 @@
 #include "report/previewwindow.h"
 
 #include "report/exampleissuer.h"
-#include "report/modal.h"
 #include "report/printing.h"
 #include "report/render.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "widgets/guarded.h"
+#include "widgets/modal.h"
 #include "widgets/waitcursor.h"
 
 #include <QAction>
@@ -282,7 +282,7 @@ void PreviewWindow::printReport() {
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     dialog.setMinMax(1, pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    if (execModal(dialog) != QDialog::Accepted)
+    if (ui::execModal(dialog) != QDialog::Accepted)
         return;
     bool printed = false;
     {
@@ -296,7 +296,7 @@ void PreviewWindow::printReport() {
 void PreviewWindow::setUpPage() {
     QPageSetupDialog dialog(m_printer.get(), this);
     dialog.setObjectName(QStringLiteral("PageSetupDialog"));
-    execModal(dialog);
+    ui::execModal(dialog);
 }
 
 void PreviewWindow::exportToPdf() {
@@ -306,8 +306,8 @@ void PreviewWindow::exportToPdf() {
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(fileNameFor(m_document.prepared().title));
     const QString path =
-        askSaveFileName(this, QStringLiteral("Export do PDF"), suggested,
-                        QStringLiteral("Dokument PDF (*.pdf)"), QStringLiteral("pdf"));
+        ui::askSaveFileName(this, QStringLiteral("Export do PDF"), suggested,
+                            QStringLiteral("Dokument PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty())
         return;
     QProgressDialog progress(QStringLiteral("Export do PDF…"), QString(), 0, pageCount(), this);

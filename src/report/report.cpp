@@ -1,9 +1,9 @@
 #include "report/report.h"
 
 #include "report/designerwindow.h"
-#include "report/modal.h"
 #include "report/previewwindow.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 namespace vaha::report {
 
@@ -20,7 +20,7 @@ bool Report::loadFromFile(const QString& path) {
 
 void Report::designReport(QWidget* parent) {
     DesignerWindow designer(m_document, m_document.requestedFileName(), parent);
-    execModal(designer);
+    ui::execModal(designer);
 }
 
 bool prepareShowingErrors(ReportDocument& document, QWidget* parent) {
@@ -37,7 +37,7 @@ bool Report::prepareReport(QWidget* parent) {
 
 void Report::showPreparedReport(QWidget* parent) {
     PreviewWindow preview(m_document, parent);
-    execModal(preview);
+    ui::execModal(preview);
 }
 
 } // namespace vaha::report

@@ -11,6 +11,7 @@
 #include "util/fileutil.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
@@ -249,7 +250,7 @@ void TicketEntryForm::chooseFromAddressBook() {
         return;
     m_addressBook->partnerList()->setConnection(&m_context.connection);
     QPointer<TicketEntryForm> self(this);
-    m_addressBook->exec();
+    ui::execModal(*m_addressBook);
     if (!self || !m_addressBook)
         return;
     if (m_addressBook->partnerTaken()) {

@@ -10,7 +10,6 @@
 
 namespace vaha::ui {
 namespace {
-BoxRecorder* g_recorder = nullptr;
 
 void showBox(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
              bool centreOnScreen) {
@@ -27,7 +26,7 @@ void showBox(QWidget* parent, const QString& caption, const QString& text, QMess
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             box.move(screen->availableGeometry().center() - box.rect().center());
     }
-    box.exec();
+    ui::execModal(box);
 }
 
 // The caption of the standard boxes: the program's name.
@@ -36,34 +35,13 @@ QString programCaption() {
 }
 } // namespace
 
-void record(const ShownBox& box) {
-    g_recorder->m_boxes.append(box);
-    if (g_recorder->onBox)
-        g_recorder->onBox(box);
-}
-
 QString messageCaption() {
     return QStringLiteral("Vážní listy PLX");
 }
 
-BoxRecorder::BoxRecorder() : m_previous(g_recorder) {
-    g_recorder = this;
-}
-BoxRecorder::~BoxRecorder() {
-    g_recorder = m_previous;
-}
-
-QList<ShownBox> BoxRecorder::take() {
-    QList<ShownBox> result;
-    result.swap(m_boxes);
-    return result;
-}
-
 void showMessage(QWidget* parent, const QString& text, BoxKind icon) {
-    if (g_recorder) {
-        record({icon, messageCaption(), text});
+    if (recordBox({icon, messageCaption(), text}))
         return;
-    }
     showBox(parent, messageCaption(), text,
             icon == BoxKind::Stop ? QMessageBox::Critical : QMessageBox::Information, true);
 }
@@ -71,20 +49,16 @@ void showMessage(QWidget* parent, const QString& text, BoxKind icon) {
 void showError(QWidget* parent, const QString& text) {
     log::errorShown(text);
     const QString caption = programCaption();
-    if (g_recorder) {
-        record({BoxKind::Error, caption, text});
+    if (recordBox({BoxKind::Error, caption, text}))
         return;
-    }
     showBox(parent, caption, text, QMessageBox::Critical, false);
 }
 
 void showNotFound(QWidget* parent, const QString& text) {
     QApplication::beep();
     const QString caption = programCaption();
-    if (g_recorder) {
-        record({BoxKind::NotFound, caption, text});
+    if (recordBox({BoxKind::NotFound, caption, text}))
         return;
-    }
     showBox(parent, caption, text, QMessageBox::Warning, false);
 }
 

@@ -10,6 +10,7 @@
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,7 +99,7 @@ private Q_SLOTS:
         AppContext context;
         QString main, book;
         {
-            ui::BoxRecorder boxes;
+            ui::ModalRecorder boxes;
             app::TicketListWindow Fvaha(context);
             Fvaha.show();
             QVERIFY(waitShown(&Fvaha));

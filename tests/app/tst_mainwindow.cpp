@@ -8,6 +8,7 @@
 #include "util/datetimevalue.h"
 #include "widgets/dateedit.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,7 +70,7 @@ class TestMainWindow : public QObject {
         AppContext context;
         std::unique_ptr<app::TicketListWindow> window;
         QStringList sent;
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
     };
     std::unique_ptr<Started> start(const QByteArray& ini) {
         auto s = std::make_unique<Started>();

@@ -6,6 +6,7 @@
 #include "typing.h"
 #include "widgets/datagrid.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -256,7 +257,7 @@ private Q_SLOTS:
     }
 
     void failedOpenIsReportedAndTakesNothing() {
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         db::Connection nowhere;
         nowhere.setHost(TestDatabase::host());
         nowhere.setPort(1);

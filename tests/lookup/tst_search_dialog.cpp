@@ -5,6 +5,7 @@
 #include "partners.h"
 #include "typing.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, found);
         QFETCH(QString, ico);
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         Dialog d = open(*m_partners, QStringLiteral("nazevpodni"), SearchMode::PartOfText);
         typeText(d.edtemplate, QStringLiteral("řep")); // the data set goes to 500
         QTest::mouseClick(d.ckExtendedSearch, Qt::LeftButton);

@@ -5,13 +5,13 @@
 #include "app/ticketlistwindow.h"
 #include "overview/intakechartview.h"
 #include "overview/overviewwindow.h"
-#include "report/modal.h"
 #include "report/previewwindow.h"
 #include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -175,11 +175,11 @@ private Q_SLOTS:
         window.show();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("přehled.csv"));
-        report::DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onSaveFileName = [&](const QString&, const QString& suggested) {
             return suggested.endsWith(QStringLiteral(".csv")) ? path : QString();
         };
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         child<QPushButton>(&window, "ExportCsvB")->click();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes()[0].kind, ui::BoxKind::Information);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         window.show();
         int pages = 0;
         QStringList dataSets;
-        report::DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onDialog = [&](QDialog& dialog) {
             if (auto* preview = qobject_cast<report::PreviewWindow*>(&dialog))
                 pages = preview->pageCount();
@@ -208,7 +208,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         };
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         auto* button = child<QPushButton>(&window, "NahledB");
         button->click();
         QCOMPARE(interceptor.dialogs, QList<QString>{QStringLiteral("frxPreviewForm")});

@@ -5,7 +5,6 @@
 #include "report/designcanvas.h"
 #include "report/designerwindow.h"
 #include "report/exampleissuer.h"
-#include "report/modal.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/templatefile.h"
@@ -14,6 +13,7 @@
 #include "support/testutil.h"
 #include "util/fileutil.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,7 +75,7 @@ class TestReportWindows : public QObject {
     struct Main {
         AppContext context;
         std::unique_ptr<app::TicketListWindow> window;
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
     };
     std::unique_ptr<Main> mainWindow(const QStringList& arguments = {}) {
         auto m = std::make_unique<Main>();
@@ -96,7 +96,7 @@ class TestReportWindows : public QObject {
     // Clicks "Náhled" and records what the preview or designer showed.
     Shown preview(Main& m, const std::function<void(QDialog&)>& inside = {}) {
         Shown shown;
-        DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onDialog = [&](QDialog& dialog) {
             shown.queryOpen = m.window->deliveryNoteQuery().isOpen();
             if (auto* p = qobject_cast<PreviewWindow*>(&dialog)) {
@@ -206,7 +206,7 @@ private Q_SLOTS:
         m->context.arguments = QStringList{QStringLiteral("/ES")};
         QString offered;
         const Shown designed = preview(*m, [&](QDialog& dialog) {
-            DialogInterceptor answers;
+            ui::ModalRecorder answers;
             answers.onSaveFileName = [&](const QString&, const QString& suggested) {
                 offered = suggested;
                 return QString(suggested).chopped(4); // the user drops ".fr3"; it comes back
@@ -368,7 +368,7 @@ private Q_SLOTS:
             child<QAction>(&dialog, "NextB")->trigger(); // one page: stays
             QCOMPARE(preview.currentPage(), 0);
 
-            DialogInterceptor printing;
+            ui::ModalRecorder printing;
             printing.onDialog = [&](QDialog& d) {
                 inner << d.objectName();
                 auto& print = static_cast<QPrintDialog&>(d);
@@ -394,7 +394,7 @@ private Q_SLOTS:
     void failedExportLeavesNoHourglass() {
         auto m = mainWindow();
         preview(*m, [&](QDialog& dialog) {
-            DialogInterceptor answers;
+            ui::ModalRecorder answers;
             answers.onSaveFileName = [&](const QString&, const QString&) {
                 return m_dir.filePath(QStringLiteral("missing/note.pdf"));
             };
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QStringList inner;
         preview(*m, [&](QDialog& dialog) {
             auto& designer = static_cast<DesignerWindow&>(dialog);
-            DialogInterceptor previews;
+            ui::ModalRecorder previews;
             previews.onDialog = [&](QDialog& d) {
                 inner << d.objectName();
                 return int(QDialog::Accepted);

@@ -5,7 +5,6 @@
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
 #include "db/query.h"
-#include "report/modal.h"
 #include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
@@ -13,6 +12,7 @@
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +33,7 @@ struct Office {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
     AppContext context;
-    ui::BoxRecorder boxes;
+    ui::ModalRecorder boxes;
     std::unique_ptr<app::TicketListWindow> window;
     std::unique_ptr<tickets::TicketEntryForm> form;
 
@@ -109,9 +109,11 @@ private Q_SLOTS:
         const qint64 before = tickets();
 
         // One step of the action; true when it did what it is for.
-        report::DialogInterceptor previews;
+        ui::ModalRecorder previews;
         int previewsShown = 0;
-        previews.onDialog = [&](QDialog&) {
+        previews.onDialog = [&](QDialog& dialog) {
+            if (&dialog == &form)
+                return dialog.exec(); // the entry form runs as on screen
             ++previewsShown;
             return int(QDialog::Accepted);
         };

@@ -5,6 +5,7 @@
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ private Q_SLOTS:
         if (sklady != "<none>")
             test::writeFile(dir.path() + QStringLiteral("/sklady.txt"), sklady);
         AppContext context;
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         tickets::TicketEntryForm form(context);
         boxes.clear(); // the constructor reads the test program's own directory
         form.loadSettings(dir.path() + u'/');

@@ -7,6 +7,7 @@
 #include "ui_ticketentryform.h"
 #include "util/cp1250.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,7 @@ class TestScaleFiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
-    ui::BoxRecorder m_boxes;
+    ui::ModalRecorder m_boxes;
 
 private Q_SLOTS:
     void initTestCase() {

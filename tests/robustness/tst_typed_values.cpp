@@ -8,6 +8,7 @@
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,7 @@ class TestTypedValues : public QObject {
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
     std::unique_ptr<TicketEntryForm> m_form;
-    ui::BoxRecorder m_boxes;
+    ui::ModalRecorder m_boxes;
 
     QLineEdit* edit(const QString& name) {
         if (auto* combo = m_form->findChild<QComboBox*>(name))

@@ -9,6 +9,7 @@
 #include "ui_ticketentryform.h"
 #include "util/cp1250.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +44,7 @@ class TestEntryForm : public QObject {
     std::unique_ptr<TicketFixture> m_f;
     std::unique_ptr<lookup::AddressBookDialog> m_book;
     std::unique_ptr<TicketEntryForm> m_form;
-    ui::BoxRecorder m_boxes;
+    ui::ModalRecorder m_boxes;
 
     Ui::TicketEntryForm& u() { return m_form->ui(); }
     TicketEditor& logic() { return m_form->logic(); }

@@ -13,6 +13,7 @@
 #include "update/selfupdate.h"
 #include "update/updatecheck.h"
 #include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -127,7 +128,7 @@ struct Workstation {
 };
 
 // Runs the menu item through its action and waits for its one message.
-bool runMenuCheck(app::TicketListWindow& window, ui::BoxRecorder& boxes, Workstation& ws) {
+bool runMenuCheck(app::TicketListWindow& window, ui::ModalRecorder& boxes, Workstation& ws) {
     boxes.onBox = [&](const ui::ShownBox&) {
         ws.observer.events << "box";
         for (const BusyWindow* busy : window.findChildren<BusyWindow*>()) {
@@ -219,7 +220,7 @@ private Q_SLOTS:
 
         AppContext context;
         app::TicketListWindow window(context);
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         QVERIFY(runMenuCheck(window, boxes, ws));
 
         QCOMPARE(boxes.boxes().size(), 1);
@@ -300,7 +301,7 @@ private Q_SLOTS:
 
         AppContext context;
         app::TicketListWindow window(context);
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         QVERIFY(runMenuCheck(window, boxes, ws));
 
         QCOMPARE(boxes.boxes().size(), 1);
@@ -333,7 +334,7 @@ private Q_SLOTS:
         writeFile(ws.dir + "trivon05.ini",
                   "[LogON]\r\nIP=127.0.0.1\r\nSQLport=" + QByteArray::number(port) + "\r\n");
         window.setSharedConfigPath(ws.dir + "trivon05.ini");
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         boxes.clear();
@@ -433,7 +434,7 @@ private Q_SLOTS:
         {
             AppContext context;
             app::TicketListWindow window(context);
-            ui::BoxRecorder boxes;
+            ui::ModalRecorder boxes;
             window.checkForNewVersion();
             QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 30000);
             QVERIFY(boxes.boxes()[0].text.startsWith("Nyní bude aktualizován"));
