@@ -25,7 +25,7 @@ namespace vaha::tickets {
 class FieldBinding;
 
 // The entry form "Fvstup": one weighing ticket, edited in the workstation's working table.
-// The main window sets the ticket id (0: new ticket) and calls exec(). The logic lives in
+// The main window sets the ticket id (0: new ticket) and runs it modally. The logic lives in
 // TicketEditor and TicketSave; the window shows the Working row through its bound controls and
 // forwards focus changes and clicks.
 class TicketEntryForm : public QDialog {
