@@ -1,13 +1,17 @@
 # One interface target carries the flags every target of the project builds with.
 add_library(vaha_flags INTERFACE)
-target_compile_features(vaha_flags INTERFACE cxx_std_20)
 target_compile_definitions(vaha_flags INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_KEYWORDS)
 target_compile_options(vaha_flags INTERFACE
-    -Wall -Wextra -Wpedantic -Werror
+    -Wall -Wextra -Wpedantic
     -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wimplicit-fallthrough)
+# Warnings are errors in development and in CI (the dev, asan, fuzz and bench presets), not in
+# a site's own build, where a newer compiler may warn about something new.
+if(VAHA_WERROR)
+    target_compile_options(vaha_flags INTERFACE -Werror)
+endif()
 if(VAHA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VAHA_FUZZ needs clang (use the fuzz preset)")

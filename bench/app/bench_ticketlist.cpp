@@ -5,12 +5,11 @@
 //   bench_ticketlist --port P [--database DB] [--host H] [--repetitions N]
 // The database must hold the reference schema with tickets (tools/bench prepares one).
 #include "app/ticketlist.h"
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "harness.h"
+#include "site/appcontext.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
-#include "util/widgets/datagrid.h"
+#include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QDate>
@@ -65,12 +64,12 @@ int main(int argc, char** argv) {
         context.connection.setDatabase(server.database);
         context.connection.connect(); // prepares the session as every connect does
         app::TicketList list(context);
-        list.orderClause = app::TicketList::defaultOrderClause();
+        list.setOrderClause(app::TicketList::defaultOrderClause());
 
         // The list as the main window shows it.
         ui::DataGrid grid;
         grid.setObjectName(QStringLiteral("suiDBGrid1"));
-        grid.setQuery(&list.ZQuery1);
+        grid.setQuery(&list.query());
         grid.resize(1017, 350);
         grid.show();
         QApplication::processEvents();
@@ -87,7 +86,7 @@ int main(int argc, char** argv) {
             scalar(context.connection, QStringLiteral("select count(*) from vazlab"));
         bench::printInfo(QStringLiteral("tickets in vazlab: %1, busiest day %2 (%3 tickets)")
                              .arg(tickets)
-                             .arg(DateToSqlText(day))
+                             .arg(dateToSqlText(day))
                              .arg(onBusiest));
 
         // Memory first, while nothing big has been held yet: the peak growth of the process
@@ -98,14 +97,14 @@ int main(int argc, char** argv) {
         const std::size_t before = bench::residentBytes();
         bench::resetPeakResident();
         const qint64 sentBefore = bytesSent(context.connection);
-        list.udelejSQL(false, false, day);
+        list.refresh(false, false, day);
         QApplication::processEvents();
         const qint64 raw = bytesSent(context.connection) - sentBefore - showCost;
         const std::size_t peak = bench::peakResidentBytes();
         const double growth = double(peak > before ? peak - before : 0);
         bench::printInfo(QStringLiteral("whole list: %1 rows, row store %2 MiB, raw result %3 MiB")
-                             .arg(list.ZQuery1.recordCount())
-                             .arg(double(list.ZQuery1.memoryUsage()) / kMiB, 0, 'f', 1)
+                             .arg(list.query().recordCount())
+                             .arg(double(list.query().memoryUsage()) / kMiB, 0, 'f', 1)
                              .arg(double(raw) / kMiB, 0, 'f', 1));
         bench::printFigure("list-memory", growth / kMiB, "MiB peak growth", double(raw) / kMiB,
                            "MiB (raw result sent by the server)", "<= 1.5x");
@@ -120,7 +119,8 @@ int main(int argc, char** argv) {
         for (const State& s : kStates) {
             const DateTimeValue date = s.today ? today : day;
             const QString statement =
-                app::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause).join(u'\n') +
+                app::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
+                    .join(u'\n') +
                 u';';
             // In turns, so that a change of the machine's load meets both alike; the list is
             // closed before the client runs, so that it does not share memory pressure with us.
@@ -129,11 +129,11 @@ int main(int argc, char** argv) {
             for (int r = 0; r < repetitions + 1; ++r) {
                 QElapsedTimer t;
                 t.start();
-                list.udelejSQL(s.notClosed, s.ofDay, date);
+                list.refresh(s.notClosed, s.ofDay, date);
                 QApplication::processEvents();
                 const double p = double(t.nsecsElapsed()) / 1e6;
-                rows = list.ZQuery1.recordCount();
-                list.ZQuery1.close();
+                rows = list.query().recordCount();
+                list.query().close();
                 t.start();
                 bench::runClient(server, statement);
                 const double c = double(t.nsecsElapsed()) / 1e6;
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
                     "list-query-%1: %2 rows of %3; the client without its start %4 ms, ratio %5")
                     .arg(QString::fromLatin1(s.name))
                     .arg(rows)
-                    .arg(s.ofDay ? DateToSqlText(date) : QStringLiteral("all days"))
+                    .arg(s.ofDay ? dateToSqlText(date) : QStringLiteral("all days"))
                     .arg(net, 0, 'f', 1)
                     .arg(net > 0 ? ms / net : 0, 0, 'f', 2));
             bench::printFigure(std::string("list-query-") + s.name, ms, "ms", anchor,

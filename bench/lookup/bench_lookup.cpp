@@ -8,11 +8,11 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "harness.h"
+#include "lookup/searchdialog.h"
 #include "lookup/searchlistmodel.h"
 #include "lookup/searchlists.h"
 #include "lookup/searchrules.h"
 #include "lookup/searchtext.h"
-#include "lookup/tsearchform2.h"
 #include "util/error.h"
 
 #include <QApplication>
@@ -89,21 +89,21 @@ int main(int argc, char** argv) {
         const double buildMs = bench::medianMs([&] {
             model.setShown({});
             lists.build(partners, field, rules);
-            model.setShown(FilterValues(QString(), false, lists, rules));
+            model.setShown(filterValues(QString(), false, lists, rules));
         });
         std::vector<double> keyMs;
         for (const QString& text : kTyped)
             keyMs.push_back(
-                bench::medianMs([&] { model.setShown(FilterValues(text, true, lists, rules)); }));
+                bench::medianMs([&] { model.setShown(filterValues(text, true, lists, rules)); }));
         bench::printInfo(QStringLiteral("search lists alone: build %1 ms, slowest keystroke %2 ms")
                              .arg(buildMs, 0, 'f', 3)
                              .arg(*std::max_element(keyMs.begin(), keyMs.end()), 0, 'f', 3));
 
         // The dialog as the address book opens it: the list built for part-of-text search.
         const double openMs = bench::medianMs([&] {
-            TSearchForm2 form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
+            SearchDialog form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
                               QStringLiteral("převzít"), {}, {});
-            form.applySearchKind(skContext);
+            form.applySearchMode(SearchMode::PartOfText);
         });
         bench::printFigure("lookup-list-build", openMs, "ms", bareBuildMs,
                            "ms (bare loop making pre-upper-cased strings)", "<= 300 ms");
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
         // Typing into the shown dialog: each keystroke filters, the list redraws and the data
         // set follows the first entry. Each text is reached from the one before it, which is
         // put back untimed before each run.
-        TSearchForm2 form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
+        SearchDialog form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
                           QStringLiteral("převzít"), {}, {});
-        form.applySearchKind(skContext);
+        form.applySearchMode(SearchMode::PartOfText);
         form.show();
         QApplication::processEvents();
         auto* edit = form.findChild<QLineEdit*>(QStringLiteral("edtemplate"));

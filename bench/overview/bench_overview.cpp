@@ -4,15 +4,14 @@
 //
 //   bench_overview --port P [--database DB] [--host H] [--repetitions N]
 // The database must hold the reference schema with tickets (tools/bench prepares one).
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "db/query.h"
 #include "harness.h"
 #include "overview/intake.h"
 #include "overview/massbalance.h"
-#include "overview/tfprehled.h"
+#include "overview/overviewwindow.h"
+#include "site/appcontext.h"
 #include "util/error.h"
-#include "util/widgets/dateedit.h"
+#include "widgets/dateedit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +54,7 @@ QString recorded(db::Connection& connection, const std::function<void()>& run) {
 double windowShown(AppContext& context, const DateRange* range) {
     QElapsedTimer t;
     t.start();
-    TFprehled window(context);
+    OverviewWindow window(context);
     if (range) {
         window.findChild<ui::DateEdit*>(QStringLiteral("OdE"))->setDate(range->from);
         window.findChild<ui::DateEdit*>(QStringLiteral("DoE"))->setDate(range->to);

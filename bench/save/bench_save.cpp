@@ -14,9 +14,8 @@
 // the number, BEGIN … commit. The client gets the statements of one cycle, recorded from the
 // program's connection, K times in one script, so its own start and log-on spread over K
 // cycles as the program's one connection does. Tickets the benchmark adds are deleted again.
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "harness.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "util/error.h"
@@ -33,7 +32,7 @@ namespace {
 
 // What the user fills on a new ticket: partner, lorry, commodity and both weights.
 void fillNewTicket(tickets::TicketEditor& editor, int serial) {
-    db::TableEditor& row = editor.ZTable1;
+    db::TableEditor& row = editor.workingRow();
     row.setString(u"kodpar", QStringLiteral("P000042"));
     row.setString(u"ico", QStringLiteral("10332478"));
     row.setString(u"dic", QStringLiteral("CZ10332478"));
@@ -45,8 +44,8 @@ void fillNewTicket(tickets::TicketEditor& editor, int serial) {
     row.setString(u"spz", QStringLiteral("3B7 %1").arg(serial % 10000, 4, 10, QLatin1Char('0')));
     row.setString(u"ridic", QStringLiteral("Procházka"));
     row.setString(u"sklad", QStringLiteral("01 Sila Kyjov"));
-    if (!editor.ZQueryKomo.isEmpty()) {
-        editor.ZQueryKomo.first();
+    if (!editor.commodityList().isEmpty()) {
+        editor.commodityList().first();
         editor.takeCommodity();
     }
     row.setFloat(u"brutto", 32140);
@@ -57,7 +56,7 @@ void fillNewTicket(tickets::TicketEditor& editor, int serial) {
 
 // What a typical edit changes: the tare weighed later, and the net weight with it.
 void editTicket(tickets::TicketEditor& editor, int serial) {
-    db::TableEditor& row = editor.ZTable1;
+    db::TableEditor& row = editor.workingRow();
     row.setFloat(u"tara", 12000 + serial % 500);
     editor.netWeightRule(tickets::Weight::Tare);
 }
@@ -128,14 +127,14 @@ int main(int argc, char** argv) {
         int serial = 0;
         int editedId = 0;
         const Cycle newTicket{"save-new-client", [&](int n) {
-                                  editor.Tag = 0;
+                                  editor.setTicketId(0);
                                   editor.open();
                                   fillNewTicket(editor, n);
                                   save.run();
                                   editor.close();
                               }};
         const Cycle editedTicket{"save-edited", [&](int n) {
-                                     editor.Tag = editedId;
+                                     editor.setTicketId(editedId);
                                      editor.open();
                                      editTicket(editor, n);
                                      save.run();

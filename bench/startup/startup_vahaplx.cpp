@@ -2,7 +2,7 @@
 // first paints after its query has run, the line "shown N rows" goes to standard output and
 // the program ends. bench_startup measures the time from the process start to that line.
 #include "app/startup.h"
-#include "app/tfvaha.h"
+#include "app/ticketlistwindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,11 +21,11 @@ protected:
             watched->parent()->objectName() != QStringLiteral("suiDBGrid1"))
             return false;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* main = qobject_cast<vaha::app::TFvaha*>(w);
-            if (!main || !main->list().ZQuery1.isOpen())
+            auto* main = qobject_cast<vaha::app::TicketListWindow*>(w);
+            if (!main || !main->list().query().isOpen())
                 continue;
             m_done = true;
-            std::printf("shown %d rows\n", main->list().ZQuery1.recordCount());
+            std::printf("shown %d rows\n", main->list().query().recordCount());
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }

@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
 #include "app/appsetup.h"
+#include "app/busywindow.h"
 #include "app/commandline.h"
-#include "app/tfvaha.h"
-#include "app/tpracuji.h"
-#include "db/appcontext.h"
-#include "lookup/tfnabadre.h"
-#include "tickets/tfvstup.h"
+#include "app/ticketlistwindow.h"
+#include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
+#include "tickets/ticketentryform.h"
 #include "util/log.h"
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 #include <QFont>
 
@@ -39,14 +39,14 @@ int runVahaPLX(int argc, char** argv) {
     log::programStarted();
     setUpApplication();
 
-    TFvaha Fvaha(context);
-    tickets::TFvstup Fvstup(context, &Fvaha);
-    lookup::TFnabadre Fnabadre(&Fvaha);
-    Tpracuji pracuji(&Fvaha);
-    Fvaha.setEntryForm(&Fvstup);
-    Fvstup.setAddressBook(&Fnabadre);
+    TicketListWindow listWindow(context);
+    tickets::TicketEntryForm entryForm(context, &listWindow);
+    lookup::AddressBookDialog addressBook(&listWindow);
+    BusyWindow busyWindow(&listWindow);
+    listWindow.setEntryForm(&entryForm);
+    entryForm.setAddressBook(&addressBook);
 
-    Fvaha.show();
+    listWindow.show();
     return QApplication::exec();
 }
 

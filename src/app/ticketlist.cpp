@@ -1,11 +1,11 @@
 #include "app/ticketlist.h"
 
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 
 namespace vaha::app {
 
-TicketList::TicketList(AppContext& context) : ZQuery1(&context.connection) {
-    ZQuery1.setObjectName(QStringLiteral("ZQuery1"));
+TicketList::TicketList(AppContext& context) : m_query(&context.connection) {
+    m_query.setObjectName(QStringLiteral("ZQuery1"));
 }
 
 QString TicketList::defaultOrderClause() {
@@ -18,24 +18,24 @@ QStringList TicketList::listSql(bool notClosed, bool ofDay, DateTimeValue day,
     if (notClosed)
         lines.append(QStringLiteral(" and (brutto=0 or tara=0)"));
     if (ofDay)
-        lines.append(QStringLiteral(" and datum='") + DateToSqlText(day) + u'\'');
+        lines.append(QStringLiteral(" and datum='") + dateToSqlText(day) + u'\'');
     lines.append(orderClause);
     return lines;
 }
 
-void TicketList::udelejSQL(bool notClosed, bool ofDay, DateTimeValue day) {
-    ZQuery1.close();
-    ZQuery1.clearSql();
-    ZQuery1.setSql(listSql(notClosed, ofDay, day, orderClause));
-    ZQuery1.open();
+void TicketList::refresh(bool notClosed, bool ofDay, DateTimeValue day) {
+    m_query.close();
+    m_query.clearSql();
+    m_query.setSql(listSql(notClosed, ofDay, day, m_orderClause));
+    m_query.open();
 }
 
 int TicketList::currentTicketId() const {
-    return int(ZQuery1.asInt(u"id"));
+    return int(m_query.asInt(u"id"));
 }
 
 QString TicketList::currentTicketIdText() const {
-    return ZQuery1.asString(u"id");
+    return m_query.asString(u"id");
 }
 
 } // namespace vaha::app

@@ -138,7 +138,7 @@ QByteArray floatText(double v) {
 }
 
 QByteArray dateText(DateTimeValue v) {
-    return DateToSqlText(v).toLatin1();
+    return dateToSqlText(v).toLatin1();
 }
 
 QByteArray dateTimeText(DateTimeValue v) {

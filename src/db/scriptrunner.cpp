@@ -1,7 +1,6 @@
 #include "db/scriptrunner.h"
 
 #include "db/connection.h"
-#include "util/fileutil.h"
 
 #include <QRegularExpression>
 
@@ -22,10 +21,6 @@ bool endsTransaction(const QString& statement) {
 }
 
 } // namespace
-
-void ScriptRunner::saveToFile(const QString& path) const {
-    writeLinesCp1250(path, m_script);
-}
 
 QStringList ScriptRunner::splitStatements(const QString& text) {
     QStringList statements;

@@ -26,9 +26,6 @@ public:
     void clear() { m_script.clear(); }
     void addLine(const QString& line) { m_script.append(line); }
 
-    // Writes the lines in Windows-1250 with CR LF, replacing the file.
-    void saveToFile(const QString& path) const;
-
     // Called after each statement has run, with its index and text; may run statements of its
     // own inside the script's transaction. An exception from it fails the run like a statement.
     using AfterStatement = std::function<void(int index, const QString& statement)>;

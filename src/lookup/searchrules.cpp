@@ -5,7 +5,7 @@
 
 namespace vaha::lookup {
 
-Nearest FindNearest(const QString& text, const SearchLists& lists, const std::vector<int>& shown,
+Nearest findNearest(const QString& text, const SearchLists& lists, const std::vector<int>& shown,
                     const LocaleText& rules) {
     Nearest result;
     if (text.isEmpty())
@@ -26,7 +26,7 @@ Nearest FindNearest(const QString& text, const SearchLists& lists, const std::ve
     return result;
 }
 
-std::vector<int> FilterValues(const QString& text, bool partOfText, const SearchLists& lists,
+std::vector<int> filterValues(const QString& text, bool partOfText, const SearchLists& lists,
                               const LocaleText& rules) {
     std::vector<int> shown;
     const int n = lists.count();

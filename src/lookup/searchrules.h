@@ -22,13 +22,13 @@ struct Nearest {
     bool found = false;
     int index = 0;
 };
-Nearest FindNearest(const QString& text, const SearchLists& lists, const std::vector<int>& shown,
+Nearest findNearest(const QString& text, const SearchLists& lists, const std::vector<int>& shown,
                     const LocaleText& rules);
 
 // The entries to display for `text`: every entry, in order, unless part-of-text search is on
 // and the text is not empty; then the entries whose value contains the text, letter case
 // ignored.
-std::vector<int> FilterValues(const QString& text, bool partOfText, const SearchLists& lists,
+std::vector<int> filterValues(const QString& text, bool partOfText, const SearchLists& lists,
                               const LocaleText& rules);
 
 // Whether Enter accepts ("převzít" is the default button): always in plain mode; in list mode

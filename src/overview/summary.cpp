@@ -161,7 +161,7 @@ void setSummaryDataSets(report::ReportDocument& document, const Summary& summary
 }
 
 QString summaryTemplatePath() {
-    return ProgramDirectory() + QStringLiteral("/fr3/prehled.fr3");
+    return programDirectory() + QStringLiteral("/fr3/prehled.fr3");
 }
 
 void writeSummaryPdf(const QString& path, const Summary& summary, const QString& templatePath) {

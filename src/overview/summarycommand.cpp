@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "overview/summary.h"
-#include "report/pdfcommand.h"
+#include "site/logon.h"
 #include "util/error.h"
 
 #include <cstdio>
@@ -46,7 +46,7 @@ int runSummaryCommand(const QStringList& arguments) {
     }
     try {
         db::Connection connection;
-        report::connectForCommand(connection);
+        site::connectForCommand(connection);
         const Summary summary = loadSummary(connection, range);
         if (csv)
             writeSummaryCsv(file, summary);

@@ -1,5 +1,8 @@
 #include "report/deliverynote.h"
 
+#include "db/query.h"
+#include "report/reportdocument.h"
+#include "util/error.h"
 #include "util/fileutil.h"
 
 namespace vaha::report {
@@ -9,11 +12,22 @@ QString deliveryNoteDataSet() {
 }
 
 QString deliveryNoteTemplatePath() {
-    return ProgramDirectory() + QStringLiteral("/fr3/vaha1.fr3");
+    return programDirectory() + QStringLiteral("/fr3/vaha1.fr3");
 }
 
 QStringList deliveryNoteSql(const QString& idText) {
     return {QStringLiteral("select * from vazlab"), QStringLiteral(" where id=") + idText};
+}
+
+bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,
+                      MissingTicket missing) {
+    query.close();
+    query.setSql(deliveryNoteSql(idText));
+    query.open();
+    if (missing == MissingTicket::Refused && query.isEmpty())
+        throw Error(QStringLiteral("Vážní list s id %1 neexistuje.").arg(idText));
+    document.setDataSet(deliveryNoteDataSet(), &query);
+    return document.loadFromFile(deliveryNoteTemplatePath());
 }
 
 } // namespace vaha::report

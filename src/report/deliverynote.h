@@ -3,8 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-// The delivery note: its data set name, its query and where its template lives.
+namespace vaha::db {
+class Query;
+}
+
+// The delivery note: its data set name, its query and where its template lives, and the one
+// place that loads the note of a ticket, for "Náhled" and for --pdf.
 namespace vaha::report {
+
+class ReportDocument;
 
 // The name through which the template reaches the ticket: [frxDBDataset1."NETTO"].
 QString deliveryNoteDataSet();
@@ -15,5 +22,19 @@ QString deliveryNoteTemplatePath();
 
 // The two lines of the note's query for a ticket id given as text.
 QStringList deliveryNoteSql(const QString& idText);
+
+// What loading does when the id names no ticket.
+enum class MissingTicket {
+    Shown,   // the note is made with empty fields ("Náhled")
+    Refused, // raises "Vážní list s id N neexistuje." before the template is read (--pdf)
+};
+
+// Loads the delivery note of one ticket into `document`: `query` is closed, given the note's
+// statement for `idText` and opened, and becomes the note's data set; then the template beside
+// the program is read. False when the template file is missing: the document is empty then.
+// Raises when the query fails (an empty id: the server refuses " where id=") or the template
+// cannot be read; the query stays open after a failed template.
+bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,
+                      MissingTicket missing);
 
 } // namespace vaha::report

@@ -2,7 +2,7 @@
 
 #include "report/layout.h"
 #include "report/render.h"
-#include "util/widgets/guarded.h"
+#include "widgets/guarded.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 #include "report/pdfcommand.h"
 
 #include "db/connection.h"
-#include "db/consql.h"
 #include "db/query.h"
 #include "report/deliverynote.h"
 #include "report/exampleissuer.h"
 #include "report/reportdocument.h"
+#include "site/logon.h"
 #include "util/configuration.h"
 #include "util/error.h"
 
@@ -19,17 +19,6 @@ void printError(const QString& text) {
 }
 
 } // namespace
-
-void connectForCommand(db::Connection& connection) {
-    const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
-    const LogonSettings s = db::applyLogonSettings(connection, settingsFile, QString());
-    db::connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                        QStringLiteral("Váha PLX"), settingsFile);
-    // The routine fails silently; connecting again raises the server's reason.
-    if (!connection.isConnected())
-        connection.connect();
-}
-
 
 int runPdfCommand(const QStringList& arguments) {
     if (arguments.size() != 3 || arguments.value(0) != QStringLiteral("--pdf")) {
@@ -47,18 +36,13 @@ int runPdfCommand(const QStringList& arguments) {
     const QString file = arguments[2];
     try {
         db::Connection connection;
-        connectForCommand(connection);
+        site::connectForCommand(connection);
         db::Query query(&connection);
-        query.setSql(deliveryNoteSql(QString::number(id)));
-        query.open();
-        if (query.isEmpty())
-            throw Error(QStringLiteral("Vážní list s id %1 neexistuje.").arg(id));
-
         ReportDocument report;
-        report.setDataSet(deliveryNoteDataSet(), &query);
-        const QString templatePath = deliveryNoteTemplatePath();
-        if (!report.loadFromFile(templatePath))
-            throw Error(QStringLiteral("Šablona dodacího listu %1 chybí.").arg(templatePath));
+        if (!loadDeliveryNote(report, query, QString::number(id), MissingTicket::Refused)) {
+            throw Error(
+                QStringLiteral("Šablona dodacího listu %1 chybí.").arg(deliveryNoteTemplatePath()));
+        }
         if (holdsExampleIssuer(report.reportTemplate()))
             printError(QStringLiteral("varování: ") + exampleIssuerWarning());
         const QStringList errors = report.prepare();

@@ -2,15 +2,7 @@
 
 #include <QStringList>
 
-namespace vaha::db {
-class Connection;
-}
-
 namespace vaha::report {
-
-// Connects as the main window does: the log-on settings of the shared configuration file and
-// the connect routine. Raises the server's reason when it cannot.
-void connectForCommand(db::Connection& connection);
 
 // `vahaPLX --pdf ID FILE`: writes the delivery note of ticket ID to FILE as PDF and returns
 // the exit status, without showing a window. `arguments` are the program's arguments without

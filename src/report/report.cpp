@@ -1,9 +1,9 @@
 #include "report/report.h"
 
-#include "report/modal.h"
-#include "report/tdesignerform.h"
-#include "report/tpreviewform.h"
-#include "util/widgets/messages.h"
+#include "report/designerwindow.h"
+#include "report/previewwindow.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 namespace vaha::report {
 
@@ -15,13 +15,12 @@ void Report::setDataSet(const QString& name, db::Query* query) {
 }
 
 bool Report::loadFromFile(const QString& path) {
-    m_requested = path;
     return m_document.loadFromFile(path);
 }
 
 void Report::designReport(QWidget* parent) {
-    TDesignerForm designer(m_document, m_requested, parent);
-    execModal(designer);
+    DesignerWindow designer(m_document, m_document.requestedFileName(), parent);
+    ui::execModal(designer);
 }
 
 bool prepareShowingErrors(ReportDocument& document, QWidget* parent) {
@@ -37,8 +36,8 @@ bool Report::prepareReport(QWidget* parent) {
 }
 
 void Report::showPreparedReport(QWidget* parent) {
-    TPreviewForm preview(m_document, parent);
-    execModal(preview);
+    PreviewWindow preview(m_document, parent);
+    ui::execModal(preview);
 }
 
 } // namespace vaha::report

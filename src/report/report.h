@@ -40,8 +40,6 @@ public:
 
 private:
     ReportDocument m_document;
-    // The path of the last load, found or not: where the designer offers to save.
-    QString m_requested;
 };
 
 // Builds the document's pages; false, after showing the errors over `parent`, when the

@@ -98,6 +98,7 @@ void ReportDocument::clear() {
 
 bool ReportDocument::loadFromFile(const QString& path) {
     clear();
+    m_requestedFileName = path;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     m_template = readTemplateFile(path);

@@ -33,6 +33,8 @@ public:
     void saveToFile(const QString& path);
 
     const QString& fileName() const { return m_fileName; }
+    // The path of the last load, found or not: where a designer offers to save.
+    const QString& requestedFileName() const { return m_requestedFileName; }
     ReportTemplate& reportTemplate() { return m_template; }
     const ReportTemplate& reportTemplate() const { return m_template; }
 
@@ -56,6 +58,7 @@ public:
 private:
     ReportTemplate m_template;
     QString m_fileName;
+    QString m_requestedFileName;
     std::vector<std::pair<QString, std::unique_ptr<DataSet>>> m_dataSets;
     PreparedReport m_prepared;
 };

@@ -93,15 +93,15 @@ void ScaleExchange::removeAnswer() const {
 }
 
 QString ScaleExchange::weightField(const QString& line) {
-    return TokenAt(line, u';', 2);
+    return tokenAt(line, u';', 2);
 }
 
 bool ScaleExchange::hasAlibi(const QString& weightField) {
-    return PosFrom(u"|", weightField, 0) > 0;
+    return posFrom(u"|", weightField, 0) > 0;
 }
 
 double ScaleExchange::readingValue(const QString& weightField) {
-    return regional::parseFloat(TokenAt(weightField, u'|', 0)) / 1000;
+    return regional::parseFloat(tokenAt(weightField, u'|', 0)) / 1000;
 }
 
 double ScaleExchange::netValue(const QString& weightField) {

@@ -1,6 +1,6 @@
 #include "tickets/ticketeditor.h"
 
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "tickets/scaleexchange.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
@@ -8,14 +8,15 @@
 
 namespace vaha::tickets {
 TicketEditor::TicketEditor(AppContext& context, QObject* parent)
-    : QObject(parent), ZTable1(&context.connection), ZQuery1(&context.connection),
-      ZQuery2(&context.connection), ZQueryKomo(&context.connection), m_context(context) {
-    ZTable1.setObjectName(QStringLiteral("ZTable1"));
-    ZQuery1.setObjectName(QStringLiteral("ZQuery1"));
-    ZQuery2.setObjectName(QStringLiteral("ZQuery2"));
-    ZQueryKomo.setObjectName(QStringLiteral("ZQueryKomo"));
-    ZQueryKomo.setSql(commodityListSql());
-    connect(&ZTable1, &db::TableEditor::fieldChanged, this, &TicketEditor::stampIfChanged);
+    : QObject(parent), m_context(context), m_workingRow(&context.connection),
+      m_numberingQuery(&context.connection), m_tableStatements(&context.connection),
+      m_commodityList(&context.connection) {
+    m_workingRow.setObjectName(QStringLiteral("ZTable1"));
+    m_numberingQuery.setObjectName(QStringLiteral("ZQuery1"));
+    m_tableStatements.setObjectName(QStringLiteral("ZQuery2"));
+    m_commodityList.setObjectName(QStringLiteral("ZQueryKomo"));
+    m_commodityList.setSql(commodityListSql());
+    connect(&m_workingRow, &db::TableEditor::fieldChanged, this, &TicketEditor::stampIfChanged);
 }
 
 TicketEditor::~TicketEditor() = default;
@@ -34,9 +35,9 @@ void TicketEditor::create(const QString& programConfigPath, const QString& wareh
 }
 
 void TicketEditor::run(const QStringList& lines) {
-    ZQuery2.close();
-    ZQuery2.setSql(lines);
-    ZQuery2.execSql();
+    m_tableStatements.close();
+    m_tableStatements.setSql(lines);
+    m_tableStatements.execSql();
 }
 
 void TicketEditor::open() {
@@ -46,39 +47,40 @@ void TicketEditor::open() {
     abandonReading();
     m_opened = {};
     const QString table = m_context.workingTable();
-    ZTable1.close();
+    m_workingRow.close();
     run({QStringLiteral("DROP TABLE IF EXISTS ") + table});
     const QString create = QStringLiteral("CREATE TABLE ") + table +
                            QStringLiteral(" COLLATE cp1250_general_ci ENGINE=MyISAM");
-    if (Tag != 0) {
-        run({create, QStringLiteral(" select * from vazlab where id = ") + QString::number(Tag)});
+    if (m_ticketId != 0) {
+        run({create,
+             QStringLiteral(" select * from vazlab where id = ") + QString::number(m_ticketId)});
     } else {
         run({create, QStringLiteral(" select * from vazlab LIMIT 0,0")});
         run({QStringLiteral("INSERT into ") + table + u' ',
              QStringLiteral("(id,cislodokla,datum,typdokladu)"),
              QStringLiteral(" values (0,0,NOW(),\"") + typeArrivalShown() + QStringLiteral("\")")});
     }
-    ZTable1.setTableName(table);
-    ZQueryKomo.open();
+    m_workingRow.setTableName(table);
+    m_commodityList.open();
     stampSuppression = 1;
-    ZTable1.open();
-    if (Tag != 0 && ZTable1.hasRow())
-        m_opened = RowSnapshot::of(ZTable1);
-    ZTable1.edit();
+    m_workingRow.open();
+    if (m_ticketId != 0 && m_workingRow.hasRow())
+        m_opened = RowSnapshot::of(m_workingRow);
+    m_workingRow.edit();
     stampSuppression = 0;
 }
 
 void TicketEditor::back() {
     stampSuppression = 1;
     abandonReading();
-    ZTable1.close();
+    m_workingRow.close();
 }
 
 void TicketEditor::close() {
     stampSuppression = 1;
     abandonReading();
-    ZTable1.close();
-    ZQueryKomo.close();
+    m_workingRow.close();
+    m_commodityList.close();
 }
 
 void TicketEditor::copyPartner(const db::Query& partners) {
@@ -89,13 +91,13 @@ void TicketEditor::copyPartner(const db::Query& partners) {
         {u"sidlo", u"sidlo"},   {u"ulice", u"ulicecislo"},
         {u"psc", u"psc"},       {u"posta", u"posta"}};
     for (const auto& [to, from] : copies)
-        ZTable1.setString(QStringView(to), partners.asString(QStringView(from)));
+        m_workingRow.setString(QStringView(to), partners.asString(QStringView(from)));
 }
 
 TicketEditor::Lookup TicketEditor::partnerByIco(db::Query& partners) {
-    if (!ZTable1.isEditing())
+    if (!m_workingRow.isEditing())
         return Lookup::Skipped;
-    const QString ico = ZTable1.asString(u"ico");
+    const QString ico = m_workingRow.asString(u"ico");
     if (ico.isEmpty())
         return Lookup::Skipped;
     if (!partners.isOpen()) {
@@ -109,68 +111,69 @@ TicketEditor::Lookup TicketEditor::partnerByIco(db::Query& partners) {
 }
 
 void TicketEditor::takePartner(const db::Query& partners) {
-    ZTable1.edit();
+    m_workingRow.edit();
     copyPartner(partners);
 }
 
 TicketEditor::Lookup TicketEditor::commodityByCode() {
-    if (!ZTable1.isEditing())
+    if (!m_workingRow.isEditing())
         return Lookup::Skipped;
-    const QString code = ZTable1.asString(u"komodita");
+    const QString code = m_workingRow.asString(u"komodita");
     if (code.isEmpty())
         return Lookup::Skipped;
-    if (!ZQueryKomo.locate(u"komodita", code, true))
+    if (!m_commodityList.locate(u"komodita", code, true))
         return Lookup::NotFound;
     takeCommodity();
     return Lookup::Found;
 }
 
 void TicketEditor::takeCommodity() {
-    ZTable1.setString(u"komodita", ZQueryKomo.asString(u"komodita"));
-    ZTable1.setString(u"nomenkla", ZQueryKomo.asString(u"nomenkla"));
-    ZTable1.setString(u"nazevosiva", ZQueryKomo.asString(u"nazev"));
+    m_workingRow.setString(u"komodita", m_commodityList.asString(u"komodita"));
+    m_workingRow.setString(u"nomenkla", m_commodityList.asString(u"nomenkla"));
+    m_workingRow.setString(u"nazevosiva", m_commodityList.asString(u"nazev"));
 }
 
 void TicketEditor::weightTyped(Weight w) {
-    if (stampSuppression != 0 || !ZTable1.isEditing())
+    if (stampSuppression != 0 || !m_workingRow.isEditing())
         return;
-    ZTable1.setDateTime(stampColumn(w), nowValue());
-    if (!ZTable1.asString(alibiColumn(w)).isEmpty())
-        ZTable1.setString(alibiColumn(w), QString());
+    m_workingRow.setDateTime(stampColumn(w), nowValue());
+    if (!m_workingRow.asString(alibiColumn(w)).isEmpty())
+        m_workingRow.setString(alibiColumn(w), QString());
 }
 
 void TicketEditor::stampIfChanged(int column) {
     // A weight changed by the program (a reading, the 0 of the net weight rule) or by the
     // edit's own text stamps its moment, unless the form itself is loading or closing.
-    if (stampSuppression != 0 || !ZTable1.isEditing())
+    if (stampSuppression != 0 || !m_workingRow.isEditing())
         return;
-    const QString& name = ZTable1.field(column).name;
+    const QString& name = m_workingRow.field(column).name;
     for (const Weight w : {Weight::Gross, Weight::Tare}) {
         if (name.compare(weightColumn(w), Qt::CaseInsensitive) == 0)
-            ZTable1.setDateTime(stampColumn(w), nowValue());
+            m_workingRow.setDateTime(stampColumn(w), nowValue());
     }
 }
 
 void TicketEditor::netWeightRule(Weight w) {
     // After a failed save the row is closed and the form shows empty edits: nothing to keep.
-    if (!ZTable1.isEditing())
+    if (!m_workingRow.isEditing())
         return;
     const QString own = weightColumn(w);
-    if (ZTable1.isNull(own))
-        ZTable1.setFloat(own, 0);
+    if (m_workingRow.isNull(own))
+        m_workingRow.setFloat(own, 0);
     // Both variants test the tare, neither the gross; no value counts as 0.
-    if (ZTable1.asFloat(u"tara") == 0)
+    if (m_workingRow.asFloat(u"tara") == 0)
         return;
-    ZTable1.setFloat(u"netto", ZTable1.asFloat(u"brutto") - ZTable1.asFloat(u"tara"));
+    m_workingRow.setFloat(u"netto",
+                          m_workingRow.asFloat(u"brutto") - m_workingRow.asFloat(u"tara"));
 }
 
 void TicketEditor::setCertificate(bool checked) {
-    ZTable1.setString(u"certifikat", checked ? siteCertificate() : QString());
+    m_workingRow.setString(u"certifikat", checked ? siteCertificate() : QString());
 }
 
 void TicketEditor::postWorkingRow() {
     Q_EMIT updateRecord();
-    ZTable1.post();
+    m_workingRow.post();
 }
 
 bool TicketEditor::readingPending() const {
@@ -178,7 +181,7 @@ bool TicketEditor::readingPending() const {
 }
 
 bool TicketEditor::startReading(ScaleButton button) {
-    if (!scaleEnabled() || readingPending() || !ZTable1.isEditing())
+    if (!scaleEnabled() || readingPending() || !m_workingRow.isEditing())
         return false;
     delete m_reading;
     m_reading =
@@ -210,7 +213,7 @@ void TicketEditor::readingEnded(ScaleReading::Result result, const QString& text
         break;
     case ScaleReading::Result::Taken:
         // After a failed save the row is closed: nothing to write into.
-        if (!ZTable1.isEditing())
+        if (!m_workingRow.isEditing())
             break;
         try {
             if (button == ScaleButton::Net)
@@ -233,15 +236,15 @@ void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
     // The alibi always describes the stored weight: this reading's text, or none. Both columns
     // are checked first, so a value that does not fit changes neither.
     const QString alibi = ScaleExchange::hasAlibi(field) ? field : QString();
-    ZTable1.checkFloat(weightColumn(w), value);
-    ZTable1.checkString(alibiColumn(w), alibi);
-    ZTable1.setString(alibiColumn(w), alibi);
-    ZTable1.setFloat(weightColumn(w), value);
+    m_workingRow.checkFloat(weightColumn(w), value);
+    m_workingRow.checkString(alibiColumn(w), alibi);
+    m_workingRow.setString(alibiColumn(w), alibi);
+    m_workingRow.setFloat(weightColumn(w), value);
     netWeightRule(w);
 }
 
 void TicketEditor::takeNet(const QString& line) {
-    ZTable1.setFloat(u"netto", ScaleExchange::netValue(ScaleExchange::weightField(line)));
+    m_workingRow.setFloat(u"netto", ScaleExchange::netValue(ScaleExchange::weightField(line)));
 }
 
 } // namespace vaha::tickets

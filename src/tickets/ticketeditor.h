@@ -16,8 +16,8 @@ struct AppContext;
 
 namespace vaha::tickets {
 
-// The logic of the entry form: the workstation's working table with its one Working row
-// (ZTable1), the statements that build it, the partner and commodity look-ups, the change
+// The logic of the entry form: the workstation's working table with its one Working row, the
+// statements that build it, the partner and commodity look-ups, the change
 // stamps, the net weight rule, the certificate and the scale readings. The window only shows
 // it and forwards focus changes and clicks; a test drives it without a screen.
 class TicketEditor : public QObject {
@@ -28,12 +28,16 @@ public:
 
     AppContext& context() { return m_context; }
 
-    db::TableEditor ZTable1; // the Working row
-    db::Query ZQuery1;       // the read of the year's last number in a save
-    db::Query ZQuery2;       // drop and build the working table
-    db::Query ZQueryKomo;    // the commodity list
+    // The Working row of the workstation's working table (object name ZTable1).
+    db::TableEditor& workingRow() { return m_workingRow; }
+    // The read of the year's last number in a save (ZQuery1).
+    db::Query& numberingQuery() { return m_numberingQuery; }
+    // The commodity list (ZQueryKomo).
+    db::Query& commodityList() { return m_commodityList; }
 
-    int Tag = 0;              // ticket id: 0 for a new ticket
+    // The ticket's id: 0 for a new ticket.
+    int ticketId() const { return m_ticketId; }
+    void setTicketId(int id) { m_ticketId = id; }
     int stampSuppression = 0; // non-zero while the form itself loads, saves or closes the row
 
     // Creation: the scale exchange directory (cestaVaha of the program configuration file;
@@ -43,7 +47,7 @@ public:
     bool scaleEnabled() const { return !m_scaleDirectory.isEmpty(); }
     const QStringList& warehouseEntries() const { return m_warehouses; }
 
-    // Opening: drops and rebuilds the working table (a copy of ticket Tag, or an empty copy of
+    // Opening: drops and rebuilds the working table (a copy of the ticket, or an empty copy of
     // vazlab plus one fresh row), opens the commodity list and puts the Working row into edit
     // mode. Refuses an invalid workstation number before any statement is sent, and a number
     // that another running program holds before the working table is touched.
@@ -98,7 +102,7 @@ Q_SIGNALS:
                          vaha::tickets::TicketEditor::Reading reading, const QString& error);
 
 private:
-    void run(const QStringList& lines); // ZQuery2: close, replace the lines, execute
+    void run(const QStringList& lines); // close, replace the lines, execute
     void stampIfChanged(int column);
     void copyPartner(const db::Query& partnerList);
     void abandonReading();
@@ -107,6 +111,11 @@ private:
     void takeNet(const QString& line);
 
     AppContext& m_context;
+    db::TableEditor m_workingRow;
+    db::Query m_numberingQuery;
+    db::Query m_tableStatements; // drops and builds the working table (ZQuery2)
+    db::Query m_commodityList;
+    int m_ticketId = 0;
     QString m_scaleDirectory;
     QString m_programConfigPath;
     QStringList m_warehouses;

@@ -1,11 +1,12 @@
 #include "tickets/ticketsave.h"
 
-#include "db/appcontext.h"
 #include "db/connection.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
 #include "util/cp1250.h"
 #include "util/datetimevalue.h"
+#include "util/fileutil.h"
 #include "util/log.h"
 
 #include <QElapsedTimer>
@@ -33,8 +34,8 @@ void backOff(int attempt) {
 int yearOf(const RowSnapshot& row) {
     const int i = row.indexOf(u"datum");
     if (i < 0 || !row.values[std::size_t(i)])
-        return YearOfDate(0);
-    return YearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
+        return yearOfDate(0);
+    return yearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
 }
 
 QString numberText(const RowSnapshot& row, QStringView column) {
@@ -58,7 +59,7 @@ QString TicketSave::numberingSql(int year, bool byYearColumn) {
         where = QStringLiteral("datum >= ") + day(year);
         if (year < 9999)
             where += QStringLiteral(" and datum < ") + day(year + 1);
-        if (year == YearOfDate(0))
+        if (year == yearOfDate(0))
             where = u'(' + where + QStringLiteral(" or datum is null)");
     }
     return QStringLiteral("select cislodokla from vazlab where ") + where +
@@ -85,31 +86,29 @@ void TicketSave::run() {
 
 void TicketSave::save() {
     AppContext& context = m_editor.context();
-    db::ScriptRunner& script = context.scriptRunner;
     validateWorkstationNumber(context.workstation);
     m_attempts = 0;
     m_number = 0;
     m_year = 0;
     m_ticketId = 0;
     m_outcome = Outcome::NotSaved; // until the commit says otherwise
-    m_isNew = m_editor.Tag == 0;
+    m_isNew = m_editor.ticketId() == 0;
     m_table = context.workingTable();
 
-    script.clear();
-    script.addLine(QStringLiteral("BEGIN;"));
+    m_scriptLines = {QStringLiteral("BEGIN;")};
     m_editor.stampSuppression = 1;
     if (!m_isNew) {
-        script.addLine(QStringLiteral("delete from vazlab where id = ") +
-                       QString::number(m_editor.Tag) + u';');
+        m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
+                             QString::number(m_editor.ticketId()) + u';');
     }
     try {
         // Another program with this workstation number would share the working table.
         context.claim.require(context.workstation);
         m_opened = m_editor.openedRow();
-        if (!m_isNew && m_editor.ZTable1.isEditing()) {
+        if (!m_isNew && m_editor.workingRow().isEditing()) {
             // Refused before anything is written, so the operator can put the date back.
             const int from = yearOf(m_opened);
-            const int to = YearOfDate(m_editor.ZTable1.asDateTime(u"datum"));
+            const int to = yearOfDate(m_editor.workingRow().asDateTime(u"datum"));
             if (!m_opened.isEmpty() && from != to) {
                 throw Error(
                     QStringLiteral("Lístek číslo %1 roku %2 nelze přesunout do roku %3: jeho číslo "
@@ -128,23 +127,23 @@ void TicketSave::save() {
         refuseIfWorkingTableMissing(e);
         throw;
     }
-    m_editor.ZTable1.close();
-    script.addLine(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
-    script.addLine(QStringLiteral("commit;"));
-    script.saveToFile(m_scriptFile);
+    m_editor.workingRow().close();
+    m_scriptLines.append(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
+    m_scriptLines.append(QStringLiteral("commit;"));
+    writeLinesCp1250(m_scriptFile, m_scriptLines);
     runTransaction();
-    script.clear();
+    m_scriptLines.clear();
 }
 
 void TicketSave::postAndCapture() {
-    db::TableEditor& row = m_editor.ZTable1;
+    db::TableEditor& row = m_editor.workingRow();
     m_editor.postWorkingRow();
     const RowSnapshot shown = RowSnapshot::of(row);
-    m_year = YearOfDate(row.asDateTime(u"datum"));
+    m_year = yearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
     if (!m_isNew) {
         m_number = int(row.asInt(u"cislodokla"));
-        m_ticketId = m_editor.Tag;
+        m_ticketId = m_editor.ticketId();
     }
     // The post writes only what the form changed: the rest of the table must still be what the
     // form shows. From here on the checks compare with the values as the server keeps them.
@@ -182,7 +181,7 @@ void TicketSave::runTransaction() {
             } else {
                 checkStoredTicket();
                 connection.execute(QStringLiteral("delete from vazlab where id = ") +
-                                   QString::number(m_editor.Tag));
+                                   QString::number(m_editor.ticketId()));
                 requireOneRow(QStringLiteral("smazání staré verze lístku"));
             }
             stage = Stage::Insert;
@@ -246,7 +245,7 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
                why);
     }
     RowSnapshot now = RowSnapshot::ofCurrentRow(q);
-    const qint64 expectedId = m_isNew ? 0 : m_editor.Tag;
+    const qint64 expectedId = m_isNew ? 0 : m_editor.ticketId();
     const int idColumn = now.indexOf(u"id");
     if (idColumn < 0 || !now.values[std::size_t(idColumn)] ||
         db::value::toInt(*now.values[std::size_t(idColumn)]) != expectedId) {
@@ -293,7 +292,7 @@ void TicketSave::refuseIfWorkingTableMissing(const db::DbError& e) {
 
 void TicketSave::takeNumber() {
     db::Connection& connection = m_editor.context().connection;
-    db::Query& numbering = m_editor.ZQuery1;
+    db::Query& numbering = m_editor.numberingQuery();
     numbering.close();
     numbering.setSql({numberingSql(m_year, m_posted.indexOf(yearColumn()) >= 0)});
     numbering.open();
@@ -306,15 +305,15 @@ void TicketSave::takeNumber() {
 
 void TicketSave::checkStoredTicket() {
     db::Query q(&m_editor.context().connection);
-    q.addLine(QStringLiteral("select * from vazlab where id = ") + QString::number(m_editor.Tag) +
-              QStringLiteral(" for update"));
+    q.addLine(QStringLiteral("select * from vazlab where id = ") +
+              QString::number(m_editor.ticketId()) + QStringLiteral(" for update"));
     q.open();
     const QString number = numberText(m_opened, u"cislodokla");
     if (q.isEmpty()) {
         refuse(QStringLiteral("Lístek číslo %1 (id %2) mezitím z databáze smazal jiný program. "
                               "Nic nebylo uloženo.")
                    .arg(number)
-                   .arg(m_editor.Tag));
+                   .arg(m_editor.ticketId()));
     }
     const RowSnapshot stored = RowSnapshot::ofCurrentRow(q);
     const QList<ColumnChange> changes = changedColumns(m_opened, stored);

@@ -75,6 +75,9 @@ public:
     int year() const { return m_year; }
     int ticketId() const { return m_ticketId; }
     Outcome outcome() const { return m_outcome; }
+    // The lines this save wrote to the script file; kept after a failure until the next run,
+    // empty after a save that committed.
+    const QStringList& scriptLines() const { return m_scriptLines; }
 
     // The read of the year's last number, inside the transaction: by the year column
     // `rokdokladu` when the database has it, otherwise by the year's range of datum.
@@ -107,6 +110,7 @@ private:
     static constexpr int kMaxAttempts = 50;
 
     QString m_scriptFile = QStringLiteral("aa.txt");
+    QStringList m_scriptLines;
     int m_checkMs = 5000;
     int m_budgetMs = kDefaultTimeBudgetMs;
     int m_attempts = 0;

@@ -16,7 +16,7 @@ SelfUpdateEnvironment& selfUpdateEnvironment() {
 
 QString updateProgramDirectory() {
     const QString& dir = selfUpdateEnvironment().programDirectory;
-    return dir.isEmpty() ? ProgramDirectory() : dir;
+    return dir.isEmpty() ? programDirectory() : dir;
 }
 
 QString updateBaseUrl() {
@@ -35,7 +35,7 @@ QString installerCommandLine() {
 bool startInstaller() {
     const QString commandLine = installerCommandLine();
     const auto& start = selfUpdateEnvironment().startProgram;
-    return start ? start(commandLine) : StartProgram(commandLine, false, false);
+    return start ? start(commandLine) : startProgram(commandLine, false, false);
 }
 
 void terminateApplication() {

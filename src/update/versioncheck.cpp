@@ -46,13 +46,13 @@ QString insecureRedirectText() {
 }
 
 QString remoteVersionText(QStringView line, QStringView programFileName) {
-    QString text = ReplaceTextNoCase(line, programFileName, u"|");
-    text = ReplaceTextNoCase(text, u".000", u"|");
-    return trimControls(TokenAt(text, u'|', 1));
+    QString text = replaceTextNoCase(line, programFileName, u"|");
+    text = replaceTextNoCase(text, u".000", u"|");
+    return trimControls(tokenAt(text, u'|', 1));
 }
 
 QString localVersionText(const QString& programPath) {
-    return formatMoment(FileAgeDate(programPath));
+    return formatMoment(fileAgeDate(programPath));
 }
 
 bool isNewerVersion(const QString& remote, const QString& local) {

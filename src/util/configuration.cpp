@@ -60,8 +60,8 @@ void checkScaleDirectory(const QString& programConfigPath) {
 }
 
 Warehouse warehouseFromLine(QStringView line) {
-    const QString name = TokenAt(line, u';', 1);
-    const QString code = TokenAt(line, u';', 0);
+    const QString name = tokenAt(line, u';', 1);
+    const QString code = tokenAt(line, u';', 0);
     return Warehouse{code + u' ' + name, code};
 }
 

@@ -39,11 +39,11 @@ DateTimeValue nowValue() {
     return toDateTimeValue(QDateTime::currentDateTime());
 }
 
-int YearOfDate(DateTimeValue value) {
+int yearOfDate(DateTimeValue value) {
     return fromDateTimeValue(value).date().year();
 }
 
-QString DateToSqlText(DateTimeValue value) {
+QString dateToSqlText(DateTimeValue value) {
     const QDate d = fromDateTimeValue(value).date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))

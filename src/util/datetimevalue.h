@@ -15,10 +15,10 @@ QDateTime fromDateTimeValue(DateTimeValue value);
 DateTimeValue nowValue();
 
 // Calendar year of the date part.
-int YearOfDate(DateTimeValue value);
+int yearOfDate(DateTimeValue value);
 
 // "yyyy-mm-dd", independent of regional settings; the time part is ignored.
-QString DateToSqlText(DateTimeValue value);
+QString dateToSqlText(DateTimeValue value);
 
 // "yyyy-mm-dd hh:nn:ss", the form of every moment the program writes into SQL and files.
 QString formatMoment(DateTimeValue value);

@@ -33,7 +33,7 @@ QDateTime evenSecondsFileTime(const QDateTime& moment) {
     return QDateTime::fromSecsSinceEpoch(secs - (((secs % 2) + 2) % 2));
 }
 
-bool CopyFileKeepDate(const QString& source, const QString& destination) {
+bool copyFileKeepDate(const QString& source, const QString& destination) {
     Fd in;
     in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0)
@@ -75,14 +75,14 @@ bool CopyFileKeepDate(const QString& source, const QString& destination) {
     return readCount >= 0 && written == readCount;
 }
 
-DateTimeValue FindFileDate(const QString& path) {
+DateTimeValue findFileDate(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0.0;
     return toDateTimeValue(evenSecondsFileTime(modificationTime(st)));
 }
 
-DateTimeValue FileAgeDate(const QString& path) {
+DateTimeValue fileAgeDate(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
         !S_ISREG(st.st_mode))
@@ -98,7 +98,7 @@ QString programFilePath() {
     return n > 0 ? QFile::decodeName(QByteArray(buf, n)) : QString();
 }
 
-QString ProgramDirectory() {
+QString programDirectory() {
     QString dir = QFileInfo(programFilePath()).absolutePath();
     if (!dir.endsWith(u'/'))
         dir += u'/';

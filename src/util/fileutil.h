@@ -9,16 +9,16 @@ namespace vaha {
 
 // Copies a file through one 16 KiB buffer and gives the copy the source's modification time
 // (to the two-second resolution of packed file times). True when the whole file was copied.
-bool CopyFileKeepDate(const QString& source, const QString& destination);
+bool copyFileKeepDate(const QString& source, const QString& destination);
 
 // Modification time of a file or directory; 0 when nothing is there.
-DateTimeValue FindFileDate(const QString& path);
+DateTimeValue findFileDate(const QString& path);
 
 // Modification time of a file; 0 when it is missing or is a directory.
-DateTimeValue FileAgeDate(const QString& path);
+DateTimeValue fileAgeDate(const QString& path);
 
 // Directory of the running executable, always ending in a separator.
-QString ProgramDirectory();
+QString programDirectory();
 
 // Full path of the running executable.
 QString programFilePath();

@@ -112,7 +112,7 @@ QString withReason(const QString& text, const QString& reason) {
 } // namespace
 
 QString defaultLogPath() {
-    return ProgramDirectory() + QString::fromUtf16(kLogFileName);
+    return programDirectory() + QString::fromUtf16(kLogFileName);
 }
 
 void installFileLog(const QString& path, qint64 limitBytes) {

@@ -24,7 +24,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUpdate)     // "vaha.update"
 inline constexpr char16_t kLogFileName[] = u"vahaPLX.log";
 inline constexpr qint64 kDefaultLogLimit = 1024 * 1024;
 
-// ProgramDirectory() + "vahaPLX.log".
+// programDirectory() + "vahaPLX.log".
 QString defaultLogPath();
 
 // From now on every line of the categories above (and Qt's own critical and fatal messages)

@@ -42,14 +42,14 @@ QString resolveProgram(const QString& name) {
     };
     if (name.contains(u'/'))
         return runnable(name) ? QFileInfo(name).absoluteFilePath() : QString();
-    for (const QString& dir : {ProgramDirectory(), QDir::currentPath() + u'/'}) {
+    for (const QString& dir : {programDirectory(), QDir::currentPath() + u'/'}) {
         if (runnable(dir + name))
             return QFileInfo(dir + name).absoluteFilePath();
     }
     return QStandardPaths::findExecutable(name);
 }
 
-bool StartProgram(const QString& commandLine, bool hidden, bool wait) {
+bool startProgram(const QString& commandLine, bool hidden, bool wait) {
     Q_UNUSED(hidden);
     QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty())

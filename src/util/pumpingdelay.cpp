@@ -14,7 +14,7 @@ quint32 tickCount() {
     return quint32(quint64(ts.tv_sec) * 1000u + quint64(ts.tv_nsec) / 1000000u);
 }
 
-void PumpingDelay(int milliseconds) {
+void pumpingDelay(int milliseconds) {
     const quint32 start = tickCount();
     QCoreApplication* app = QCoreApplication::instance();
     if (app)

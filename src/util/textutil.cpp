@@ -4,7 +4,7 @@
 
 namespace vaha {
 
-QString TokenAt(QStringView text, QChar separator, int index) {
+QString tokenAt(QStringView text, QChar separator, int index) {
     if (index < 0)
         return {};
     qsizetype begin = 0;
@@ -20,7 +20,7 @@ QString TokenAt(QStringView text, QChar separator, int index) {
     return text.mid(begin, end - begin).toString();
 }
 
-int PosFrom(QStringView needle, QStringView text, int start) {
+int posFrom(QStringView needle, QStringView text, int start) {
     const qsizetype from = start < 1 ? 0 : qsizetype(start) - 1;
     if (needle.isEmpty() || from >= text.size() || needle.size() > text.size() - from)
         return 0;
@@ -45,16 +45,16 @@ QString upperCaseCp1250(QStringView text) {
     return out;
 }
 
-QString ReplaceTextNoCase(QStringView text, QStringView oldText, QStringView newText) {
+QString replaceTextNoCase(QStringView text, QStringView oldText, QStringView newText) {
     QString result = text.toString();
     if (oldText.isEmpty())
         return result;
     const QString oldUpper = upperCaseCp1250(oldText);
-    int p = PosFrom(oldUpper, upperCaseCp1250(result), 1);
+    int p = posFrom(oldUpper, upperCaseCp1250(result), 1);
     while (p > 0) {
         result.remove(p - 1, oldText.size());
         result.insert(p - 1, newText);
-        p = PosFrom(oldUpper, upperCaseCp1250(result), p + int(newText.size()));
+        p = posFrom(oldUpper, upperCaseCp1250(result), p + int(newText.size()));
     }
     return result;
 }

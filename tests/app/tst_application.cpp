@@ -4,12 +4,13 @@
 // titles are read back with xprop as a window manager reads them.
 #include "app/appsetup.h"
 #include "app/startup.h"
-#include "app/tfvaha.h"
-#include "db/appcontext.h"
-#include "lookup/tfnabadre.h"
+#include "app/ticketlistwindow.h"
+#include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,13 +99,13 @@ private Q_SLOTS:
         AppContext context;
         QString main, book;
         {
-            ui::BoxRecorder boxes;
-            app::TFvaha Fvaha(context);
+            ui::ModalRecorder boxes;
+            app::TicketListWindow Fvaha(context);
             Fvaha.show();
             QVERIFY(waitShown(&Fvaha));
             main = titleBar(&Fvaha);
-            lookup::TFnabadre Fnabadre(&Fvaha);
-            Fnabadre.zqAdre()->setConnection(&context.connection);
+            lookup::AddressBookDialog Fnabadre(&Fvaha);
+            Fnabadre.partnerList()->setConnection(&context.connection);
             Fnabadre.show();
             QVERIFY(waitShown(&Fnabadre));
             book = titleBar(&Fnabadre);

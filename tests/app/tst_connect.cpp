@@ -1,7 +1,7 @@
 // The connect routine and the start-up log row, against the real server.
 #include "db/connection.h"
-#include "db/consql.h"
 #include "db/query.h"
+#include "site/logon.h"
 #include "support/testdatabase.h"
 #include "util/datetimevalue.h"
 #include "util/fileutil.h"
@@ -30,8 +30,8 @@ class TestConnect : public QObject {
         run.connection = m_db->connect();
         run.connection->setConnectTimeout(3);
         run.connection->setStatementObserver([&run](const QString& s) { run.statements << s; });
-        run.result = db::connectDatabase(*run.connection, sqlPort, openPort, pc, QString(),
-                                         QStringLiteral("Váha PLX"));
+        run.result = site::connectDatabase(*run.connection, sqlPort, openPort, pc, QString(),
+                                           QStringLiteral("Váha PLX"));
         run.connection->setStatementObserver({});
         return run;
     }
@@ -83,7 +83,7 @@ private Q_SLOTS:
                     .hasMatch());
         QVERIFY(!q.asString(u"computeruser").isEmpty());
         QVERIFY(!q.asString(u"computername").isEmpty());
-        QCOMPARE(q.asString(u"mdatumcas"), formatMoment(FindFileDate(programFilePath())));
+        QCOMPARE(q.asString(u"mdatumcas"), formatMoment(findFileDate(programFilePath())));
         QCOMPARE(q.asString(u"mverze"), QStringLiteral("-1.0.0.0"));
 
         // The session was prepared: empty SQL mode, cp1250, the isolation level the numbering
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QFETCH(QString, named);
         auto c = m_db->connect();
         try {
-            db::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
-                                QStringLiteral("Váha PLX"),
-                                QStringLiteral("/srv/kancl/trivon05.ini"));
+            site::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
+                                  QStringLiteral("Váha PLX"),
+                                  QStringLiteral("/srv/kancl/trivon05.ini"));
             QFAIL("no conversion error");
         } catch (const Error& e) {
             QCOMPARE(e.message(),

@@ -1,13 +1,14 @@
 // The main window: start-up sequence, list statements and filters, opening the entry form.
 #include "app/startup.h"
-#include "app/tfvaha.h"
-#include "db/appcontext.h"
+#include "app/ticketlistwindow.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
+#include "tickets/ticketentryform.h"
 #include "util/datetimevalue.h"
-#include "util/widgets/dateedit.h"
-#include "util/widgets/messages.h"
+#include "widgets/dateedit.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +57,7 @@ template <typename T> T* child(QObject* parent, const char* name) {
 }
 
 QString today() {
-    return DateToSqlText(toDateTimeValue(QDate::currentDate()));
+    return dateToSqlText(toDateTimeValue(QDate::currentDate()));
 }
 
 } // namespace
@@ -67,16 +68,16 @@ class TestMainWindow : public QObject {
 
     struct Started {
         AppContext context;
-        std::unique_ptr<app::TFvaha> window;
+        std::unique_ptr<app::TicketListWindow> window;
         QStringList sent;
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
     };
     std::unique_ptr<Started> start(const QByteArray& ini) {
         auto s = std::make_unique<Started>();
         s->context.connection.setConnectTimeout(3);
         s->context.connection.setStatementObserver(
             [p = s.get()](const QString& st) { p->sent << st; });
-        s->window = std::make_unique<app::TFvaha>(s->context);
+        s->window = std::make_unique<app::TicketListWindow>(s->context);
         Workplace place(ini);
         s->window->show(); // runs the show sequence
         return s;
@@ -102,13 +103,13 @@ private Q_SLOTS:
                                    QStringLiteral(" and (brutto=0 or tara=0)"),
                                    QStringLiteral(" and datum='") + today() + u'\'',
                                    QStringLiteral("order by datum DESC, cislodokla DESC")};
-        QCOMPARE(s->window->list().ZQuery1.sql(), expected);
+        QCOMPARE(s->window->list().query().sql(), expected);
         QCOMPARE(s->sent.last(), expected.join(u'\n'));
         QCOMPARE(s->context.workstation, QStringLiteral("3"));
         QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from historiem where pc='3'")), 1);
         // Newest number first; a NULL gross with tare 0 is open, with a tare it is not.
         QStringList names;
-        auto& q = s->window->list().ZQuery1;
+        auto& q = s->window->list().query();
         for (q.first(); !q.eof(); q.next())
             names << q.asString(u"nazevpodni");
         QCOMPARE(names, (QStringList{"dnes brutto NULL", "dnes otevřený"}));
@@ -123,38 +124,38 @@ private Q_SLOTS:
         const int sent = int(s->sent.size());
 
         child<QCheckBox>(w, "CheckBox2")->click(); // "ze dne" off: every open ticket of every day
-        QCOMPARE(s->window->list().ZQuery1.sql(),
+        QCOMPARE(s->window->list().query().sql(),
                  (QStringList{"select * from vazlab", "where 1=1", " and (brutto=0 or tara=0)",
                               "order by datum DESC, cislodokla DESC"}));
-        QCOMPARE(s->window->list().ZQuery1.recordCount(), 3);
+        QCOMPARE(s->window->list().query().recordCount(), 3);
         child<ui::DateEdit>(w, "DateEdit1")
             ->setText(QStringLiteral("1.1.2020")); // no re-query while "ze dne" is off
         QCOMPARE(s->sent.size(), sent + 1);
 
         child<QCheckBox>(w, "CheckBox1")->click(); // both off: every ticket, newest day first
-        QCOMPARE(s->window->list().ZQuery1.sql(),
+        QCOMPARE(s->window->list().query().sql(),
                  (QStringList{"select * from vazlab", "where 1=1",
                               "order by datum DESC, cislodokla DESC"}));
-        QCOMPARE(s->window->list().ZQuery1.recordCount(), 6);
-        QCOMPARE(s->window->list().ZQuery1.asString(u"cislodokla"), QStringLiteral("10"));
+        QCOMPARE(s->window->list().query().recordCount(), 6);
+        QCOMPARE(s->window->list().query().asString(u"cislodokla"), QStringLiteral("10"));
 
         child<QCheckBox>(w, "CheckBox2")->click(); // one day only, the date typed meanwhile
-        QCOMPARE(s->window->list().ZQuery1.sql().at(2), QStringLiteral(" and datum='2020-01-01'"));
+        QCOMPARE(s->window->list().query().sql().at(2), QStringLiteral(" and datum='2020-01-01'"));
         child<ui::DateEdit>(w, "DateEdit1")
             ->setText(QStringLiteral("1.1.")); // half typed: day zero, empty list
-        QCOMPARE(s->window->list().ZQuery1.sql().at(2), QStringLiteral(" and datum='1899-12-30'"));
-        QCOMPARE(s->window->list().ZQuery1.recordCount(), 0);
+        QCOMPARE(s->window->list().query().sql().at(2), QStringLiteral(" and datum='1899-12-30'"));
+        QCOMPARE(s->window->list().query().recordCount(), 0);
     }
 
     void newAndEditOpenTheEntryFormWithTheTicketId() {
         auto s = start(logon(*m_db));
-        tickets::TFvstup form(s->context, s->window.get());
+        tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         s->boxes.clear(); // the form's own start-up reports (no sklady.txt here) are not ours
         int shownTag = -1;
         auto closeWhenShown = [&] {
             QTimer::singleShot(0, this, [&] {
-                shownTag = form.Tag;
+                shownTag = form.ticketId();
                 form.reject();
             });
         };
@@ -162,7 +163,7 @@ private Q_SLOTS:
         child<QPushButton>(s->window.get(), "Button1")->click();
         QCOMPARE(shownTag, 0);
 
-        const int selected = int(s->window->list().ZQuery1.asInt(u"id"));
+        const int selected = int(s->window->list().query().asInt(u"id"));
         closeWhenShown();
         child<QPushButton>(s->window.get(), "Button3")->click();
         QCOMPARE(shownTag, selected);
@@ -171,17 +172,17 @@ private Q_SLOTS:
         // An empty list opens a new ticket.
         child<ui::DateEdit>(s->window.get(), "DateEdit1")->setText(QStringLiteral("1.1.1990"));
         closeWhenShown();
-        s->window->suiDBGrid1DblClick();
+        s->window->editTicket();
         QCOMPARE(shownTag, 0);
         QVERIFY(s->boxes.boxes().isEmpty());
     }
 
     void editOnAClosedListReportsTheMissingField() {
         auto s = start(logon(*m_db));
-        tickets::TFvstup form(s->context, s->window.get());
+        tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         s->boxes.clear();
-        s->window->list().ZQuery1.close();
+        s->window->list().query().close();
         bool opened = false;
         QTimer::singleShot(0, this, [&] {
             opened = form.isVisible();
@@ -228,8 +229,8 @@ private Q_SLOTS:
         const QString text = s->boxes.boxes()[0].text;
         QVERIFY2(text.startsWith(QStringLiteral("Soubor /")) && text.endsWith(message),
                  qPrintable(text));
-        QVERIFY(!s->window->list().ZQuery1.isOpen());
-        QCOMPARE(s->window->list().orderClause, QString());
+        QVERIFY(!s->window->list().query().isOpen());
+        QCOMPARE(s->window->list().orderClause(), QString());
         QCOMPARE(child<ui::DateEdit>(s->window.get(), "DateEdit1")->text(), QString());
         QCOMPARE(child<QTableView>(s->window.get(), "suiDBGrid1")->model()->rowCount(), 0);
     }
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QVERIFY2(s->boxes.boxes()[0].text.contains(QStringLiteral("Opravte ho.")),
                  qPrintable(s->boxes.boxes()[0].text));
         // The list still works and the start is logged with the number as typed.
-        QVERIFY(s->window->list().ZQuery1.isOpen());
+        QVERIFY(s->window->list().query().isOpen());
         QCOMPARE(m_db->scalar(QStringLiteral("select pc from historiem order by id desc limit 1")),
                  number);
     }
@@ -289,25 +290,25 @@ private Q_SLOTS:
     void doubleClickAnywhereInTheListEdits() {
         QFETCH(QString, where);
         auto s = start(logon(*m_db));
-        tickets::TFvstup form(s->context, s->window.get());
+        tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         auto* grid = child<QTableView>(s->window.get(), "suiDBGrid1");
         child<QCheckBox>(s->window.get(), "CheckBox1")->click(); // every ticket of today
         QVERIFY(grid->model()->rowCount() >= 3);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(1, 2)).center());
-        const int second = int(s->window->list().ZQuery1.asInt(u"id"));
+        const int second = int(s->window->list().query().asInt(u"id"));
         QVERIFY(second > 0);
         if (where == u"empty")
             child<ui::DateEdit>(s->window.get(), "DateEdit1")->setText(QStringLiteral("1.1.1990"));
         if (where == u"closed")
-            s->window->list().ZQuery1.close();
+            s->window->list().query().close();
         s->boxes.clear(); // the form's own start-up reports (no sklady.txt here) are not ours
 
         int shownTag = -1;
         QTimer::singleShot(0, this, [&] {
             if (form.isVisible())
-                shownTag = form.Tag;
+                shownTag = form.ticketId();
             form.reject();
         });
         const int lastBottom =

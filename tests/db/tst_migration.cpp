@@ -1,7 +1,7 @@
 // sql/migrate-numbering.sql on a site's existing ticket table: it reports the numbers that
 // tickets of one year already share, never deletes or renumbers a ticket, and adds the key that
 // keeps every later number unique; the program's save uses it at once.
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
@@ -61,10 +61,10 @@ int saveTicket(TestDatabase& db, int id, const QString& datum, const QString& pl
     context.connection.setDatabase(db.name());
     context.workstation = QStringLiteral("8");
     tickets::TicketEditor editor(context);
-    editor.Tag = id;
+    editor.setTicketId(id);
     editor.open();
-    editor.ZTable1.setString(u"datum", datum);
-    editor.ZTable1.setString(u"spz", plate);
+    editor.workingRow().setString(u"datum", datum);
+    editor.workingRow().setString(u"spz", plate);
     tickets::TicketSave save(editor);
     save.setScriptFile(dir + QStringLiteral("/aa.txt"));
     save.run();

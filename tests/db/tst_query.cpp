@@ -1,6 +1,5 @@
 #include "db/connection.h"
 #include "db/query.h"
-#include "db/querymodel.h"
 #include "support/testdatabase.h"
 
 #include <QLocale>
@@ -158,33 +157,6 @@ private Q_SLOTS:
         q.first();
         q.enableControls();
         QCOMPARE(moved.count(), 1);
-    }
-
-    void modelShowsCaptionsAndRegionalValues() {
-        m_db->exec(QStringLiteral("insert into vazlab (cislodokla, datum, brutto, tara, netto) "
-                                  "values (5, '2024-05-17', 30.5, 10.2, 20.3)"));
-        Query q(m_conn.get());
-        q.addLine(QStringLiteral("select * from vazlab"));
-        QueryModel model(&q);
-        model.setColumns({{QStringLiteral("CISLODOKLA"), QStringLiteral("Číslo dokl."), {}, {}, -1},
-                          {QStringLiteral("NETTO"), {}, {}, Qt::AlignRight, -1},
-                          {QStringLiteral("DATUM"), QStringLiteral("Datum"), Qt::AlignRight,
-                           Qt::AlignHCenter, -1}});
-        QCOMPARE(model.rowCount(), 0);
-        q.open();
-        QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QStringLiteral("Číslo dokl."));
-        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QStringLiteral("netto"));
-        QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("20,3"));
-        QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(),
-                 QStringLiteral("17.05.2024"));
-        QVERIFY(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                Qt::AlignRight);
-        q.close();
-        QCOMPARE(model.rowCount(), 0);
-        m_db->exec(QStringLiteral("delete from vazlab"));
     }
 
     void lostConnectionReconnectsOnNextStatement() {

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QVERIFY(!q.controlsDisabled());
         QCOMPARE(q.position(), 0);
         QCOMPARE(
-            texts(lists, FilterValues(QString(), false, lists, LocaleText())),
+            texts(lists, lookup::filterValues(QString(), false, lists, LocaleText())),
             (QStringList{"Zemědělská a.s. Kyjov", "Kabát s.r.o.", "LAB spol. s r.o.", "Novák Josef",
                          "Řepka Agro", "Čech a syn", "Novák Josef", "Agro Šlapanice"}));
         // Each entry's bookmark leads back to its own record, also after a sort.
@@ -86,7 +86,7 @@ private Q_SLOTS:
         q.open();
         SearchLists lists;
         lists.build(q, 0, LocaleText());
-        QCOMPARE(texts(lists, FilterValues(typed, true, lists, LocaleText())), expected);
+        QCOMPARE(texts(lists, lookup::filterValues(typed, true, lists, LocaleText())), expected);
     }
 
     void filterValues_data() {
@@ -116,7 +116,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         db::Query q(m_conn.get());
         const SearchLists lists = partnerNames(q);
-        QCOMPARE(texts(lists, FilterValues(typed, partOfText, lists, LocaleText())), expected);
+        QCOMPARE(texts(lists, lookup::filterValues(typed, partOfText, lists, LocaleText())),
+                 expected);
     }
 
     void findNearest_data() {
@@ -148,7 +149,8 @@ private Q_SLOTS:
         SearchLists lists;
         for (const QString& e : entries)
             lists.append(QString::number(lists.count()), e, rules);
-        const Nearest n = FindNearest(typed, lists, FilterValues({}, false, lists, rules), rules);
+        const Nearest n =
+            lookup::findNearest(typed, lists, lookup::filterValues({}, false, lists, rules), rules);
         QCOMPARE(n.found, found);
         if (found)
             QCOMPARE(n.index, index);
@@ -188,7 +190,7 @@ private Q_SLOTS:
         const SearchLists lists = partnerNames(q);
         SearchListModel model(lists);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.setShown(FilterValues(QStringLiteral("agro"), true, lists, LocaleText()));
+        model.setShown(lookup::filterValues(QStringLiteral("agro"), true, lists, LocaleText()));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(1).data().toString(), QStringLiteral("Agro Šlapanice"));

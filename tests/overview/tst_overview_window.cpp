@@ -2,17 +2,16 @@
 // the current month with its chart and table, the grouping, the balance of the current quarter
 // with the demo's one uncovered delivery a double click away, the CSV export, the preview and
 // the designer of its template.
-#include "app/tfvaha.h"
-#include "db/appcontext.h"
-#include "db/consql.h"
+#include "app/ticketlistwindow.h"
 #include "overview/intakechartview.h"
-#include "overview/tfprehled.h"
-#include "report/modal.h"
-#include "report/tpreviewform.h"
+#include "overview/overviewwindow.h"
+#include "report/previewwindow.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,7 +75,7 @@ private Q_SLOTS:
 
     // Every test starts from the supplied template beside the program.
     void init() {
-        QDir().mkpath(ProgramDirectory() + QStringLiteral("fr3"));
+        QDir().mkpath(programDirectory() + QStringLiteral("fr3"));
         QFile::remove(templatePath());
         QVERIFY(QFile::copy(TestDatabase::sourceDir() + QStringLiteral("/fr3/prehled.fr3"),
                             templatePath()));
@@ -84,13 +83,13 @@ private Q_SLOTS:
     }
 
     void openedFromTheMainMenu() {
-        app::TFvaha main(m_context);
+        app::TicketListWindow main(m_context);
         QAction* item = child<QAction>(&main, "Prehled1");
         QCOMPARE(item->text(), QStringLiteral("Přehled příjmu a výdeje"));
         QVERIFY(child<QMenu>(&main, "Servis1")->actions().contains(item));
         QVERIFY(!main.overviewWindow());
         item->trigger();
-        TFprehled* window = main.overviewWindow();
+        OverviewWindow* window = main.overviewWindow();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("Přehled příjmu a výdeje"));
         item->trigger(); // the same window again
@@ -100,7 +99,7 @@ private Q_SLOTS:
     // At first the current month, by day: a row per day with tickets and the total; the chart
     // shows the commodities received; the open tickets only as a count.
     void currentMonthByDay() {
-        TFprehled window(m_context);
+        OverviewWindow window(m_context);
         window.show();
         const DateRange month = monthOf(QDate::currentDate());
         QCOMPARE(window.overview().range, month);
@@ -136,7 +135,7 @@ private Q_SLOTS:
     // The balance of the current quarter: the demo's rapeseed delivered today is not covered;
     // a double click on its row explains it, a double click on the delivery asks for the ticket.
     void uncoveredDeliveryOneDoubleClickAway() {
-        TFprehled window(m_context);
+        OverviewWindow window(m_context);
         window.show();
         QVERIFY(!window.balance()); // computed when its tab is first shown
         child<QTabWidget>(&window, "ZalozkyPC")->setCurrentIndex(1);
@@ -164,7 +163,7 @@ private Q_SLOTS:
 
         auto* deliveries = child<QTableView>(&window, "NekryteGrid");
         QCOMPARE(deliveries->model()->rowCount(), 1);
-        QSignalSpy asked(&window, &TFprehled::ticketRequested);
+        QSignalSpy asked(&window, &OverviewWindow::ticketRequested);
         const QModelIndex delivery = deliveries->model()->index(0, 3);
         doubleClick(deliveries, delivery);
         QCOMPARE(asked.size(), 1);
@@ -172,15 +171,15 @@ private Q_SLOTS:
     }
 
     void csvExport() {
-        TFprehled window(m_context);
+        OverviewWindow window(m_context);
         window.show();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("přehled.csv"));
-        report::DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onSaveFileName = [&](const QString&, const QString& suggested) {
             return suggested.endsWith(QStringLiteral(".csv")) ? path : QString();
         };
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         child<QPushButton>(&window, "ExportCsvB")->click();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes()[0].kind, ui::BoxKind::Information);
@@ -195,13 +194,13 @@ private Q_SLOTS:
     // "Náhled a tisk…" prepares the template's pages in the preview; after "/ES" the designer
     // opens with the summary's data sets; without a template the window says so.
     void previewDesignerAndMissingTemplate() {
-        TFprehled window(m_context);
+        OverviewWindow window(m_context);
         window.show();
         int pages = 0;
         QStringList dataSets;
-        report::DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onDialog = [&](QDialog& dialog) {
-            if (auto* preview = qobject_cast<report::TPreviewForm*>(&dialog))
+            if (auto* preview = qobject_cast<report::PreviewWindow*>(&dialog))
                 pages = preview->pageCount();
             if (auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("DataTree"))) {
                 for (int i = 0; i < tree->topLevelItemCount(); ++i)
@@ -209,7 +208,7 @@ private Q_SLOTS:
             }
             return int(QDialog::Accepted);
         };
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         auto* button = child<QPushButton>(&window, "NahledB");
         button->click();
         QCOMPARE(interceptor.dialogs, QList<QString>{QStringLiteral("frxPreviewForm")});

@@ -1,19 +1,19 @@
 // "Náhled" on the main window: the note of the selected ticket in the preview, the designer
 // with "/ES", the stated failures, and the preview's and designer's own commands.
-#include "app/tfvaha.h"
-#include "db/appcontext.h"
+#include "app/ticketlistwindow.h"
 #include "report/deliverynote.h"
 #include "report/designcanvas.h"
+#include "report/designerwindow.h"
 #include "report/exampleissuer.h"
-#include "report/modal.h"
+#include "report/previewwindow.h"
 #include "report/report.h"
-#include "report/tdesignerform.h"
 #include "report/templatefile.h"
-#include "report/tpreviewform.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,8 +74,8 @@ class TestReportWindows : public QObject {
     // The main window on the test database with every ticket listed (no show sequence).
     struct Main {
         AppContext context;
-        std::unique_ptr<app::TFvaha> window;
-        ui::BoxRecorder boxes;
+        std::unique_ptr<app::TicketListWindow> window;
+        ui::ModalRecorder boxes;
     };
     std::unique_ptr<Main> mainWindow(const QStringList& arguments = {}) {
         auto m = std::make_unique<Main>();
@@ -85,9 +85,9 @@ class TestReportWindows : public QObject {
         c.setUser(QStringLiteral("root"));
         c.setDatabase(m_db->name());
         m->context.arguments = arguments;
-        m->window = std::make_unique<app::TFvaha>(m->context);
-        m->window->list().orderClause = QStringLiteral("order by id");
-        m->window->list().udelejSQL(false, false, 0);
+        m->window = std::make_unique<app::TicketListWindow>(m->context);
+        m->window->list().setOrderClause(QStringLiteral("order by id"));
+        m->window->list().refresh(false, false, 0);
         return m;
     }
 
@@ -96,10 +96,10 @@ class TestReportWindows : public QObject {
     // Clicks "Náhled" and records what the preview or designer showed.
     Shown preview(Main& m, const std::function<void(QDialog&)>& inside = {}) {
         Shown shown;
-        DialogInterceptor interceptor;
+        ui::ModalRecorder interceptor;
         interceptor.onDialog = [&](QDialog& dialog) {
-            shown.queryOpen = m.window->ZQuery2().isOpen();
-            if (auto* p = qobject_cast<TPreviewForm*>(&dialog)) {
+            shown.queryOpen = m.window->deliveryNoteQuery().isOpen();
+            if (auto* p = qobject_cast<PreviewWindow*>(&dialog)) {
                 shown.pages = p->pageCount();
                 shown.maximized = p->windowState() & Qt::WindowMaximized;
                 shown.zoom = p->zoom();
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     // Every test starts from the supplied template beside the program.
     void init() {
-        QDir().mkpath(ProgramDirectory() + QStringLiteral("fr3"));
+        QDir().mkpath(programDirectory() + QStringLiteral("fr3"));
         QDir(templatePath()).removeRecursively();
         QFile::remove(templatePath());
         QVERIFY(QFile::copy(TestDatabase::sourceDir() + QStringLiteral("/fr3/vaha1.fr3"),
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
     void twoRunsShowEachTheirTicket() {
         auto m = mainWindow();
-        auto& list = m->window->list().ZQuery1;
+        auto& list = m->window->list().query();
         QVERIFY(list.locate(u"id", QStringLiteral("51")));
         const Shown first = preview(*m);
         QVERIFY(list.locate(u"id", QStringLiteral("52")));
@@ -162,9 +162,10 @@ private Q_SLOTS:
         QVERIFY(first.maximized);
         QCOMPARE(first.zoom, 1.0);
         QVERIFY(first.queryOpen);
-        QVERIFY(!m->window->ZQuery2().isOpen());
-        QCOMPARE(m->window->ZQuery2().sql(), (QStringList{QStringLiteral("select * from vazlab"),
-                                                          QStringLiteral(" where id=52")}));
+        QVERIFY(!m->window->deliveryNoteQuery().isOpen());
+        QCOMPARE(
+            m->window->deliveryNoteQuery().sql(),
+            (QStringList{QStringLiteral("select * from vazlab"), QStringLiteral(" where id=52")}));
         QVERIFY(m->boxes.boxes().isEmpty());
     }
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
             QVERIFY(shown.fields.contains(QStringLiteral("frxDBDataset1.NETTO")));
             QVERIFY(shown.fields.contains(QStringLiteral("frxDBDataset1.CISLODOKLA")));
         }
-        QVERIFY(!m->window->ZQuery2().isOpen());
+        QVERIFY(!m->window->deliveryNoteQuery().isOpen());
         QVERIFY(m->boxes.boxes().isEmpty());
     }
 
@@ -205,12 +206,12 @@ private Q_SLOTS:
         m->context.arguments = QStringList{QStringLiteral("/ES")};
         QString offered;
         const Shown designed = preview(*m, [&](QDialog& dialog) {
-            DialogInterceptor answers;
+            ui::ModalRecorder answers;
             answers.onSaveFileName = [&](const QString&, const QString& suggested) {
                 offered = suggested;
                 return QString(suggested).chopped(4); // the user drops ".fr3"; it comes back
             };
-            auto& designer = static_cast<TDesignerForm&>(dialog);
+            auto& designer = static_cast<DesignerWindow&>(dialog);
             const Page& page = designer.editor().page();
             QCOMPARE(QSizeF(page.width, page.height), QSizeF(210, 297));
             QCOMPARE(page.marginTop, 10.0);
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QFETCH(bool, queryOpenAfter);
         auto m = mainWindow();
         if (fault == u"empty list") {
-            m->window->list().udelejSQL(false, true, toDateTimeValue(QDate(1990, 1, 1)));
+            m->window->list().refresh(false, true, toDateTimeValue(QDate(1990, 1, 1)));
         } else if (fault == u"unknown variable") {
             QFile file(templatePath());
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -266,17 +267,17 @@ private Q_SLOTS:
         QCOMPARE(m->boxes.boxes().size(), 1);
         QCOMPARE(m->boxes.boxes()[0].kind, ui::BoxKind::Error);
         QVERIFY2(m->boxes.boxes()[0].text.contains(message), qPrintable(m->boxes.boxes()[0].text));
-        QCOMPARE(m->window->ZQuery2().isOpen(), queryOpenAfter);
+        QCOMPARE(m->window->deliveryNoteQuery().isOpen(), queryOpenAfter);
     }
 
     // The designer moves an object with the keys and the mouse and places it exactly; what it
     // saves loads again as the same report, and the next preview shows the object moved.
     void designerEditSavedAndShown() {
         auto m = mainWindow({QStringLiteral("/ES")});
-        QVERIFY(m->window->list().ZQuery1.locate(u"id", QStringLiteral("51")));
+        QVERIFY(m->window->list().query().locate(u"id", QStringLiteral("51")));
         ReportTemplate edited;
         preview(*m, [&](QDialog& dialog) {
-            auto& designer = static_cast<TDesignerForm&>(dialog);
+            auto& designer = static_cast<DesignerWindow&>(dialog);
             DesignCanvas& canvas = designer.canvas();
             // Click the quantity (band at the 10 mm margin; object at 111, 127).
             QTest::mouseClick(&canvas, Qt::LeftButton, {},
@@ -311,7 +312,7 @@ private Q_SLOTS:
         m->context.arguments.clear();
         PreparedText quantity;
         preview(*m, [&](QDialog& dialog) {
-            quantity = *textNamed(static_cast<TPreviewForm&>(dialog).shownPage(), "Memo23");
+            quantity = *textNamed(static_cast<PreviewWindow&>(dialog).shownPage(), "Memo23");
         });
         QCOMPARE(quantity.rect, QRectF(10 + 114, 10 + 133.25, 26, 5));
         QCOMPARE(quantity.text, QStringLiteral("20,3 tun"));
@@ -340,7 +341,7 @@ private Q_SLOTS:
                 shown = !warning->isHidden();
                 text = warning->text();
             }
-            issuer = textNamed(static_cast<TPreviewForm&>(dialog).shownPage(), "Memo3")->text;
+            issuer = textNamed(static_cast<PreviewWindow&>(dialog).shownPage(), "Memo3")->text;
         });
         QCOMPARE(shown, !ownCompany);
         if (!ownCompany)
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QStringList asked;
         QStringList inner;
         preview(*m, [&](QDialog& dialog) {
-            auto& preview = static_cast<TPreviewForm&>(dialog);
+            auto& preview = static_cast<PreviewWindow&>(dialog);
             child<QAction>(&dialog, "ZoomInB")->trigger();
             QCOMPARE(preview.zoom(), 1.5);
             child<QAction>(&dialog, "ZoomOutB")->trigger();
@@ -367,7 +368,7 @@ private Q_SLOTS:
             child<QAction>(&dialog, "NextB")->trigger(); // one page: stays
             QCOMPARE(preview.currentPage(), 0);
 
-            DialogInterceptor printing;
+            ui::ModalRecorder printing;
             printing.onDialog = [&](QDialog& d) {
                 inner << d.objectName();
                 auto& print = static_cast<QPrintDialog&>(d);
@@ -393,7 +394,7 @@ private Q_SLOTS:
     void failedExportLeavesNoHourglass() {
         auto m = mainWindow();
         preview(*m, [&](QDialog& dialog) {
-            DialogInterceptor answers;
+            ui::ModalRecorder answers;
             answers.onSaveFileName = [&](const QString&, const QString&) {
                 return m_dir.filePath(QStringLiteral("missing/note.pdf"));
             };
@@ -412,8 +413,8 @@ private Q_SLOTS:
         auto m = mainWindow({QStringLiteral("/ES")});
         QStringList inner;
         preview(*m, [&](QDialog& dialog) {
-            auto& designer = static_cast<TDesignerForm&>(dialog);
-            DialogInterceptor previews;
+            auto& designer = static_cast<DesignerWindow&>(dialog);
+            ui::ModalRecorder previews;
             previews.onDialog = [&](QDialog& d) {
                 inner << d.objectName();
                 return int(QDialog::Accepted);

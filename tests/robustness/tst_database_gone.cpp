@@ -3,16 +3,16 @@
 // server's error once, leaves nothing half done, and the same action works again at once over
 // a new session.
 #include "app/startup.h"
-#include "app/tfvaha.h"
-#include "db/appcontext.h"
+#include "app/ticketlistwindow.h"
 #include "db/query.h"
-#include "report/modal.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
-#include "util/widgets/messages.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,9 +33,9 @@ struct Office {
     QTemporaryDir dir;
     QString previous = QDir::currentPath();
     AppContext context;
-    ui::BoxRecorder boxes;
-    std::unique_ptr<app::TFvaha> window;
-    std::unique_ptr<tickets::TFvstup> form;
+    ui::ModalRecorder boxes;
+    std::unique_ptr<app::TicketListWindow> window;
+    std::unique_ptr<tickets::TicketEntryForm> form;
 
     explicit Office(const TestDatabase& db) {
         const QString work = dir.path() + QStringLiteral("/work");
@@ -47,8 +47,8 @@ struct Office {
         test::writeFile(work + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
         QDir::setCurrent(work);
         context.connection.setConnectTimeout(3);
-        window = std::make_unique<app::TFvaha>(context);
-        form = std::make_unique<tickets::TFvstup>(context, window.get());
+        window = std::make_unique<app::TicketListWindow>(context);
+        form = std::make_unique<tickets::TicketEntryForm>(context, window.get());
         window->setEntryForm(form.get());
         window->show();
     }
@@ -98,20 +98,22 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, message);
         Office office(*m_db);
-        QVERIFY(office.window->list().ZQuery1.isOpen());
-        tickets::TFvstup& form = *office.form;
+        QVERIFY(office.window->list().query().isOpen());
+        tickets::TicketEntryForm& form = *office.form;
         if (action == u"save") {
-            form.Tag = 0;
+            form.setTicketId(0);
             form.show(); // the form open on a new ticket
-            QVERIFY(form.logic().ZTable1.isEditing());
+            QVERIFY(form.logic().workingRow().isEditing());
         }
         office.boxes.clear();
         const qint64 before = tickets();
 
         // One step of the action; true when it did what it is for.
-        report::DialogInterceptor previews;
+        ui::ModalRecorder previews;
         int previewsShown = 0;
-        previews.onDialog = [&](QDialog&) {
+        previews.onDialog = [&](QDialog& dialog) {
+            if (&dialog == &form)
+                return dialog.exec(); // the entry form runs as on screen
             ++previewsShown;
             return int(QDialog::Accepted);
         };
@@ -119,12 +121,12 @@ private Q_SLOTS:
             QWidget* w = office.window.get();
             if (action == u"filter") {
                 child<QCheckBox>(w, "CheckBox1")->click();
-                return office.window->list().ZQuery1.isOpen();
+                return office.window->list().query().isOpen();
             }
             if (action == u"new") {
                 bool editing = false;
                 QTimer::singleShot(0, this, [&] {
-                    editing = form.logic().ZTable1.isEditing();
+                    editing = form.logic().workingRow().isEditing();
                     form.reject();
                 });
                 child<QPushButton>(w, "Button1")->click();

@@ -1,10 +1,11 @@
 // The entry form's creation against a missing or incomplete vahaPLX.ini and sklady.txt: what
 // the user is told, and what the form can still do.
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
-#include "ui_tfvstup.h"
-#include "util/widgets/messages.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,10 +62,10 @@ private Q_SLOTS:
         if (sklady != "<none>")
             test::writeFile(dir.path() + QStringLiteral("/sklady.txt"), sklady);
         AppContext context;
-        ui::BoxRecorder boxes;
-        tickets::TFvstup form(context);
+        ui::ModalRecorder boxes;
+        tickets::TicketEntryForm form(context);
         boxes.clear(); // the constructor reads the test program's own directory
-        form.FormCreate(dir.path() + u'/');
+        form.loadSettings(dir.path() + u'/');
         QDir::setCurrent(previous);
 
         if (message.isEmpty()) {

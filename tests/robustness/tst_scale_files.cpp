@@ -2,11 +2,12 @@
 // the scale program should leave them: the message the user sees, and what the ticket keeps.
 #include "../tickets/ticketfixture.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
 #include "util/cp1250.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,7 @@ class TestScaleFiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
-    ui::BoxRecorder m_boxes;
+    ui::ModalRecorder m_boxes;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -113,9 +114,9 @@ private Q_SLOTS:
                 test::writeFile(answerPath, answer + "\r\n");
         });
 
-        TFvstup form(m_f->context());
-        form.FormCreate(program.path() + u'/');
-        form.Tag = 0;
+        TicketEntryForm form(m_f->context());
+        form.loadSettings(program.path() + u'/');
+        form.setTicketId(0);
         form.show();
         m_boxes.clear();
         QTest::mouseClick(form.ui().Button5, Qt::LeftButton); // "Brutto"
@@ -134,7 +135,7 @@ private Q_SLOTS:
         }
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(form.ui().EditBrutto->text(), brutto);
-        QCOMPARE(form.logic().ZTable1.asString(u"alibibrutt"), alibi);
+        QCOMPARE(form.logic().workingRow().asString(u"alibibrutt"), alibi);
         // A planted link is replaced, never written through.
         QCOMPARE(test::readFile(elsewhere), QByteArray("a;b;30500|A1\r\n"));
         // What the form shows is what "Uložit" keeps.

@@ -3,8 +3,8 @@
 // backslashes and quotes in a note are stored exactly, the double-quoted literal of a new
 // working row and the commodity list work, and the numbering runs under REPEATABLE READ.
 // Runs a private server of its own (tools/dbserver), since the shared one must not restart.
-#include "db/appcontext.h"
 #include "db/query.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
@@ -70,7 +70,7 @@ private Q_SLOTS:
             QStringLiteral("insert into vazlabcenik (komodita, nazev) values ('PS', 'Pšenice'), "
                            "('PS', 'Pšenice 2'), ('RE', 'Řepka')"));
         TicketEditor editor(context);
-        editor.Tag = 0;
+        editor.setTicketId(0);
         editor.open();
 
         run({QStringLiteral("stop"), m_dir.path()});
@@ -79,8 +79,8 @@ private Q_SLOTS:
             "--transaction-isolation=READ-COMMITTED");
 
         const QString note = QStringLiteral("C:\\váhy\\ O'Hara \"Ž\" \\' \\\" \\\\");
-        editor.ZTable1.setString(u"poznamka", note);
-        editor.ZTable1.setString(u"datum", QStringLiteral("2031-05-06"));
+        editor.workingRow().setString(u"poznamka", note);
+        editor.workingRow().setString(u"datum", QStringLiteral("2031-05-06"));
         TicketSave save(editor);
         save.setScriptFile(m_dir.path() + QStringLiteral("/aa.txt"));
         // The first statement finds the old session gone and reports it; nothing is saved.
@@ -102,8 +102,8 @@ private Q_SLOTS:
         // column) work in the new session.
         editor.close();
         editor.open();
-        QCOMPARE(editor.ZTable1.asString(u"typdokladu"), QStringLiteral("01  příjem"));
-        QCOMPARE(editor.ZQueryKomo.recordCount(), 2);
+        QCOMPARE(editor.workingRow().asString(u"typdokladu"), QStringLiteral("01  příjem"));
+        QCOMPARE(editor.commodityList().recordCount(), 2);
         editor.close();
     }
 };

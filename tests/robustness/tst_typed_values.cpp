@@ -4,10 +4,11 @@
 // nothing is saved; texts longer than their column stop at the column's width.
 #include "../tickets/ticketfixture.h"
 #include "support/testutil.h"
-#include "tickets/tfvstup.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
-#include "util/widgets/messages.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,8 +25,8 @@ class TestTypedValues : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<TFvstup> m_form;
-    ui::BoxRecorder m_boxes;
+    std::unique_ptr<TicketEntryForm> m_form;
+    ui::ModalRecorder m_boxes;
 
     QLineEdit* edit(const QString& name) {
         if (auto* combo = m_form->findChild<QComboBox*>(name))
@@ -41,8 +42,8 @@ private Q_SLOTS:
         test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
         QDir::setCurrent(dir); // sklady.txt and aa.txt
         m_f = std::make_unique<TicketFixture>();
-        m_form = std::make_unique<TFvstup>(m_f->context());
-        m_form->FormCreate(dir + u'/');
+        m_form = std::make_unique<TicketEntryForm>(m_f->context());
+        m_form->loadSettings(dir + u'/');
         m_boxes.clear();
     }
 
@@ -125,7 +126,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, error);
         const qint64 before = m_f->db().scalarInt(QStringLiteral("select count(*) from vazlab"));
-        m_form->Tag = 0;
+        m_form->setTicketId(0);
         m_form->show();
         QLineEdit* e = edit(control);
         QVERIFY(e);

@@ -2,13 +2,12 @@
 // on a real display (run it under xvfb-run), against a database with the demo data.
 //
 //   entry-form-screenshot HOST PORT DATABASE OUT.png
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "db/query.h"
-#include "lookup/tfnabadre.h"
-#include "tickets/tfvstup.h"
+#include "lookup/addressbookdialog.h"
+#include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
 #include "util/fileutil.h"
 #include "util/pumpingdelay.h"
 
@@ -53,33 +52,33 @@ int main(int argc, char** argv) {
         context.connection.connect(); // prepares the session as every connect does
         context.workstation = QStringLiteral("9");
 
-        lookup::TFnabadre book;
-        tickets::TFvstup form(context);
+        lookup::AddressBookDialog book;
+        tickets::TicketEntryForm form(context);
         form.setAddressBook(&book);
-        form.FormCreate(tmp.path() + u'/');
-        form.Tag = 0;
+        form.loadSettings(tmp.path() + u'/');
+        form.setTicketId(0);
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             throw Error(QStringLiteral("The form was not shown"));
-        Ui::TFvstup& u = form.ui();
+        Ui::TicketEntryForm& u = form.ui();
         tickets::TicketEditor& t = form.logic();
 
         u.DBRadioGroup1_0->click();
-        t.ZTable1.setString(u"ico", QStringLiteral("46900853"));
-        t.partnerByIco(*book.zqAdre());
-        t.ZTable1.setString(u"certifikat3", QStringLiteral("K-2025/117"));
-        if (t.ZQueryKomo.locate(u"komodita", QStringLiteral("PSE"), true))
+        t.workingRow().setString(u"ico", QStringLiteral("46900853"));
+        t.partnerByIco(*book.partnerList());
+        t.workingRow().setString(u"certifikat3", QStringLiteral("K-2025/117"));
+        if (t.commodityList().locate(u"komodita", QStringLiteral("PSE"), true))
             t.takeCommodity();
-        t.ZTable1.setString(u"spz", QStringLiteral("3B4 5521"));
-        t.ZTable1.setString(u"vlek", QStringLiteral("3BP 1187"));
-        t.ZTable1.setString(u"ridic", QStringLiteral("Josef Dvořák"));
-        t.ZTable1.setString(u"mj", QStringLiteral("kg"));
-        t.ZTable1.setDisplayText(u"vlhkost", QStringLiteral("13,2"));
-        t.ZTable1.setDisplayText(u"objem_hmot", QStringLiteral("78,5"));
-        t.ZTable1.setDisplayText(u"necistoty", QStringLiteral("1,1"));
+        t.workingRow().setString(u"spz", QStringLiteral("3B4 5521"));
+        t.workingRow().setString(u"vlek", QStringLiteral("3BP 1187"));
+        t.workingRow().setString(u"ridic", QStringLiteral("Josef Dvořák"));
+        t.workingRow().setString(u"mj", QStringLiteral("kg"));
+        t.workingRow().setDisplayText(u"vlhkost", QStringLiteral("13,2"));
+        t.workingRow().setDisplayText(u"objem_hmot", QStringLiteral("78,5"));
+        t.workingRow().setDisplayText(u"necistoty", QStringLiteral("1,1"));
         u.RxDBComboBoxSklad->setCurrentIndex(0);
-        t.ZTable1.setString(u"sklad", u.RxDBComboBoxSklad->currentText());
-        t.ZTable1.setString(u"dodacilist", QStringLiteral("DL 4471"));
+        t.workingRow().setString(u"sklad", u.RxDBComboBoxSklad->currentText());
+        t.workingRow().setString(u"dodacilist", QStringLiteral("DL 4471"));
         u.CheckBox1->click();
         // Gross and tare as the scale program answers them, in grams: a lorry of 38 000 kg,
         // 14 000 kg empty; the ticket holds kilograms.
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
                          {QStringLiteral("1;10.03.2025 07:52:40;14000000|V1-119")});
         u.Button6->click();
         u.EditPOZNAMKA->setFocus();
-        PumpingDelay(300);
+        pumpingDelay(300);
         if (!form.grab().save(out))
             throw Error(QStringLiteral("Cannot save ") + out);
         form.reject();

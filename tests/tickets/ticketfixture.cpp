@@ -1,7 +1,5 @@
 #include "ticketfixture.h"
 
-#include "db/consql.h"
-
 #include <QFileInfo>
 
 namespace vaha::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/appcontext.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 
 #include <QStringList>

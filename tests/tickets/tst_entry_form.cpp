@@ -1,14 +1,15 @@
 // The entry form window: its controls, the bound edits, focus-driven look-ups, Enter as Tab,
 // the save through "Uložit" and a reading the user overtakes by leaving the form.
-#include "lookup/tfnabadre.h"
+#include "lookup/addressbookdialog.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
-#include "tickets/tfvstup.h"
 #include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
-#include "ui_tfvstup.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
 #include "util/cp1250.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,11 +42,11 @@ class TestEntryForm : public QObject {
     QTemporaryDir m_tmp;
     QString m_exchange;
     std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<lookup::TFnabadre> m_book;
-    std::unique_ptr<TFvstup> m_form;
-    ui::BoxRecorder m_boxes;
+    std::unique_ptr<lookup::AddressBookDialog> m_book;
+    std::unique_ptr<TicketEntryForm> m_form;
+    ui::ModalRecorder m_boxes;
 
-    Ui::TFvstup& u() { return m_form->ui(); }
+    Ui::TicketEntryForm& u() { return m_form->ui(); }
     TicketEditor& logic() { return m_form->logic(); }
     template <typename T = QWidget> T* child(const QString& name) {
         return m_form->findChild<T*>(name);
@@ -54,11 +55,11 @@ class TestEntryForm : public QObject {
     void openForm(int id) {
         if (m_form->isVisible())
             m_form->reject();
-        m_form->Tag = id;
+        m_form->setTicketId(id);
         m_form->show();
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        QVERIFY(logic().ZTable1.isEditing());
+        QVERIFY(logic().workingRow().isEditing());
     }
 
     // Without a window manager nothing gives the form back the activation a modal dialog
@@ -83,10 +84,10 @@ private Q_SLOTS:
         QDir::setCurrent(dir); // sklady.txt and aa.txt
         m_f = std::make_unique<TicketFixture>();
         m_f->seedLookups();
-        m_book = std::make_unique<lookup::TFnabadre>();
-        m_form = std::make_unique<TFvstup>(m_f->context());
+        m_book = std::make_unique<lookup::AddressBookDialog>();
+        m_form = std::make_unique<TicketEntryForm>(m_f->context());
         m_form->setAddressBook(m_book.get());
-        m_form->FormCreate(dir + u'/');
+        m_form->loadSettings(dir + u'/');
         m_boxes.clear(); // the program directory of the test has no vahaPLX.ini
     }
 
@@ -176,11 +177,11 @@ private Q_SLOTS:
         QVERIFY(!u().DBRadioGroup1_1->isChecked());
         QCOMPARE(u().DBDateEdit1->date(), QDate::currentDate());
         QVERIFY(u().Button5->isEnabled());
-        QVERIFY(logic().ZTable1.isNull(u"datbrutto"));
+        QVERIFY(logic().workingRow().isNull(u"datbrutto"));
         // On the button's text, where a radio button takes clicks.
         QTest::mouseClick(u().DBRadioGroup1_1, Qt::LeftButton, {},
                           QPoint(10, u().DBRadioGroup1_1->height() / 2));
-        QCOMPARE(logic().ZTable1.asString(u"typdokladu"), typeDepartureStored());
+        QCOMPARE(logic().workingRow().asString(u"typdokladu"), typeDepartureStored());
         u().RxDBComboBoxSklad->setFocus();
         u().RxDBComboBoxSklad->setCurrentIndex(0);
         // The save may wait for another workstation: the wait cursor shows while it runs.
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(u().RxDBComboBoxSklad->currentIndex(), 0);
         QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
         QVERIFY(!m_form->isVisible());
-        QVERIFY(!logic().ZTable1.isOpen());
+        QVERIFY(!logic().workingRow().isOpen());
     }
 
     void partnerByIcoOnLeaving_data() {
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QTest::keyClicks(u().EditICO, ico);
         child(next)->setFocus(Qt::TabFocusReason);
         QCOMPARE(focusName(), focus);
-        QCOMPARE(logic().ZTable1.asString(u"ico"), ico); // written before the look-up ran
+        QCOMPARE(logic().workingRow().asString(u"ico"), ico); // written before the look-up ran
         QCOMPARE(u().DBEdit7->text(), partner);
     }
 
@@ -255,8 +256,8 @@ private Q_SLOTS:
         u().EditICO->setFocus();
         QTimer::singleShot(0, this, [this] {
             QVERIFY(QApplication::activeModalWidget() == m_book.get());
-            QVERIFY(m_book->zqAdre()->locate(u"ico", QStringLiteral("87654321")));
-            m_book->suitempButton1Click(); // "Převzít"
+            QVERIFY(m_book->partnerList()->locate(u"ico", QStringLiteral("87654321")));
+            m_book->takePartner(); // "Převzít"
         });
         QTest::mouseClick(u().ButtonA, Qt::LeftButton);
         QCOMPARE(u().DBEdit7->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
@@ -266,8 +267,8 @@ private Q_SLOTS:
         QCOMPARE(focusName(), QStringLiteral("DBEditSmlouva"));
 
         QTimer::singleShot(0, this, [this] {
-            QVERIFY(m_book->zqAdre()->locate(u"ico", QStringLiteral("12345678")));
-            m_book->suitempButton2Click(); // "Zpět": nothing taken
+            QVERIFY(m_book->partnerList()->locate(u"ico", QStringLiteral("12345678")));
+            m_book->goBack(); // "Zpět": nothing taken
         });
         QTest::mouseClick(u().ButtonA, Qt::LeftButton);
         QCOMPARE(u().DBEdit7->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
@@ -291,8 +292,8 @@ private Q_SLOTS:
                               Qt::LeftButton);
         });
         QTest::mouseClick(u().ButtonK, Qt::LeftButton);
-        QCOMPARE(logic().ZTable1.asString(u"komodita") + u'|' +
-                     logic().ZTable1.asString(u"nomenkla"),
+        QCOMPARE(logic().workingRow().asString(u"komodita") + u'|' +
+                     logic().workingRow().asString(u"nomenkla"),
                  QStringLiteral("PS|1001"));
         QCOMPARE(u().DBEdit18->text(), QStringLiteral("Pšenice potravinářská"));
         reactivate();
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QTest::mouseClick(u().ButtonK, Qt::LeftButton);
         reactivate();
         QCOMPARE(focusName(), QStringLiteral("DBEdit16"));
-        QCOMPARE(logic().ZTable1.asString(u"komodita"), QStringLiteral("PS"));
+        QCOMPARE(logic().workingRow().asString(u"komodita"), QStringLiteral("PS"));
     }
 
     void weightsTypedEnterAndCertificate() {
@@ -316,7 +317,7 @@ private Q_SLOTS:
         u().EditBrutto->setFocus();
         u().EditBrutto->selectAll();
         QTest::keyClick(u().EditBrutto, Qt::Key_3);
-        QVERIFY(!logic().ZTable1.isNull(u"datbrutto")); // one digit stamps
+        QVERIFY(!logic().workingRow().isNull(u"datbrutto")); // one digit stamps
         QTest::keyClicks(u().EditBrutto, "0,5");
         QTest::keyClick(u().EditBrutto, Qt::Key_Return); // Enter moves on as Tab does
         QCOMPARE(focusName(), QStringLiteral("EditTara"));
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QTest::keyClicks(u().EditTara, "10,2");
         QTest::keyClick(u().EditTara, Qt::Key_Tab);
         QCOMPARE(u().EditNetto->text(), QStringLiteral("20,3"));
-        QCOMPARE(logic().ZTable1.displayText(u"netto"), QStringLiteral("20,3"));
+        QCOMPARE(logic().workingRow().displayText(u"netto"), QStringLiteral("20,3"));
 
         u().DBEdit12->setFocus();
         QTest::keyClick(u().DBEdit12, Qt::Key_Enter);
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
         QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
         QCOMPARE(u().DBEditCertifikat->text(), QString());
-        QVERIFY(!logic().ZTable1.isNull(u"certifikat"));
+        QVERIFY(!logic().workingRow().isNull(u"certifikat"));
 
         // Text that is no number keeps the focus in its edit, with the conversion error.
         u().EditNetto->setFocus();
@@ -409,7 +410,7 @@ private Q_SLOTS:
             second.connection.setPort(test::TestDatabase::port());
             second.connection.setDatabase(m_f->db().name());
             second.workstation = QStringLiteral("3");
-            TFvstup other(second);
+            TicketEntryForm other(second);
             m_boxes.clear();
             QCOMPARE(other.exec(), int(QDialog::Rejected));
             QVERIFY(!other.isVisible());
@@ -423,7 +424,7 @@ private Q_SLOTS:
         // Without cestaVaha the three scale buttons cannot be pressed.
         QTemporaryDir empty;
         test::writeFile(empty.path() + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
-        m_form->FormCreate(empty.path() + u'/');
+        m_form->loadSettings(empty.path() + u'/');
         QVERIFY(!u().Button5->isEnabled());
         QVERIFY(!u().Button6->isEnabled());
         QVERIFY(!u().Button7->isEnabled());

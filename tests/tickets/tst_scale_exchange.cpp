@@ -53,9 +53,9 @@ class TestScaleExchange : public QObject {
         m_e->create(m_ini, m_tmp.path() + QStringLiteral("/sklady.txt"));
         m_e->open();
         m_e->stampSuppression = 1;
-        m_e->ZTable1.setDisplayText(u"brutto", brutto);
-        m_e->ZTable1.setDisplayText(u"tara", tara);
-        m_e->ZTable1.setString(u"alibibrutt", QStringLiteral("předchozí"));
+        m_e->workingRow().setDisplayText(u"brutto", brutto);
+        m_e->workingRow().setDisplayText(u"tara", tara);
+        m_e->workingRow().setString(u"alibibrutt", QStringLiteral("předchozí"));
         m_e->stampSuppression = 0;
         return *m_e;
     }
@@ -150,13 +150,13 @@ private Q_SLOTS:
         QCOMPARE(o.startedSignals, 1);
         QCOMPARE(o.reading, error.isEmpty() ? Reading::Taken : Reading::Failed);
         QCOMPARE(o.error, error);
-        QCOMPARE(e.ZTable1.displayText(u"brutto"), brutto);
-        QCOMPARE(e.ZTable1.asString(u"alibibrutt"), alibi);
-        QCOMPARE(e.ZTable1.isNull(u"datbrutto"), brutto == QStringLiteral("0"));
+        QCOMPARE(e.workingRow().displayText(u"brutto"), brutto);
+        QCOMPARE(e.workingRow().asString(u"alibibrutt"), alibi);
+        QCOMPARE(e.workingRow().isNull(u"datbrutto"), brutto == QStringLiteral("0"));
         QCOMPARE(QFileInfo::exists(answer()), answerStays);
         // The request: a copy of vahaPLX.ini with its modification time.
         QCOMPARE(test::readFile(request()), test::readFile(m_ini));
-        QCOMPARE(FileAgeDate(request()), FileAgeDate(m_ini));
+        QCOMPARE(fileAgeDate(request()), fileAgeDate(m_ini));
     }
 
     // An answer already there when "Brutto" is pressed belongs to an earlier reading: it goes
@@ -170,31 +170,31 @@ private Q_SLOTS:
         const Outcome o = read(e, ScaleButton::Gross);
         QCOMPARE(o.reading, Reading::Taken);
         QVERIFY(goneAtRequest);
-        QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
-        QCOMPARE(e.ZTable1.asString(u"alibibrutt"), QStringLiteral("30500|NOVA"));
+        QCOMPARE(e.workingRow().displayText(u"brutto"), QStringLiteral("30,5"));
+        QCOMPARE(e.workingRow().asString(u"alibibrutt"), QStringLiteral("30500|NOVA"));
     }
 
     void tareAndNetRule() {
         TicketEditor& e = newTicket("30,5", "0");
-        e.ZTable1.setString(u"alibitara", QStringLiteral("předchozí tara"));
+        e.workingRow().setString(u"alibitara", QStringLiteral("předchozí tara"));
         writeAnswerSoon("a;b;10200\r\n");
         QCOMPARE(read(e, ScaleButton::Tare).reading, Reading::Taken);
-        QCOMPARE(e.ZTable1.displayText(u"tara"), QStringLiteral("10,2"));
-        QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("20,3"));
-        QVERIFY(!e.ZTable1.isNull(u"dattara"));
-        QCOMPARE(e.ZTable1.asString(u"alibitara"), QString()); // no alibi in the answer
+        QCOMPARE(e.workingRow().displayText(u"tara"), QStringLiteral("10,2"));
+        QCOMPARE(e.workingRow().displayText(u"netto"), QStringLiteral("20,3"));
+        QVERIFY(!e.workingRow().isNull(u"dattara"));
+        QCOMPARE(e.workingRow().asString(u"alibitara"), QString()); // no alibi in the answer
 
         TicketEditor& g = newTicket("", "");
         writeAnswerSoon("a;b;30500|W1\r\n");
         QCOMPARE(read(g, ScaleButton::Gross).reading, Reading::Taken);
-        QCOMPARE(g.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
-        QCOMPARE(g.ZTable1.displayText(u"netto"), QStringLiteral("0")); // no tare: unchanged
-        QVERIFY(!g.ZTable1.isNull(u"datbrutto"));
+        QCOMPARE(g.workingRow().displayText(u"brutto"), QStringLiteral("30,5"));
+        QCOMPARE(g.workingRow().displayText(u"netto"), QStringLiteral("0")); // no tare: unchanged
+        QVERIFY(!g.workingRow().isNull(u"datbrutto"));
 
         // A weight typed after the reading: the alibi no longer describes it.
         g.weightTyped(Weight::Gross);
-        QCOMPARE(g.ZTable1.asString(u"alibibrutt"), QString());
-        QVERIFY(!g.ZTable1.isNull(u"alibibrutt"));
+        QCOMPARE(g.workingRow().asString(u"alibibrutt"), QString());
+        QVERIFY(!g.workingRow().isNull(u"alibibrutt"));
     }
 
     void netReading() {
@@ -204,14 +204,14 @@ private Q_SLOTS:
         QCOMPARE(o.startedSignals, 1);
         writeAnswer("a;b;5000\r\n");
         QCOMPARE(read(e, ScaleButton::Net).reading, Reading::Taken);
-        QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("5"));
+        QCOMPARE(e.workingRow().displayText(u"netto"), QStringLiteral("5"));
         QVERIFY(QFileInfo::exists(answer()));   // stays in place
         QVERIFY(!QFileInfo::exists(request())); // no request
         writeAnswer("a;b;5000|A1\r\n");
         o = read(e, ScaleButton::Net); // the whole field is converted
         QCOMPARE(o.reading, Reading::Failed);
         QCOMPARE(o.error, QStringLiteral("'5000|A1' is not a valid floating point value"));
-        QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("5"));
+        QCOMPARE(e.workingRow().displayText(u"netto"), QStringLiteral("5"));
     }
 
     // The simulator answers after the delay; the program looks 20 times, every 500 ms.
@@ -234,10 +234,10 @@ private Q_SLOTS:
         QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(15000));
         QCOMPARE(sim.exitCode(), 0);
         if (reading == int(Reading::Taken)) {
-            QCOMPARE(e.ZTable1.asString(u"alibibrutt"), QStringLiteral("30500|A17"));
+            QCOMPARE(e.workingRow().asString(u"alibibrutt"), QStringLiteral("30500|A17"));
             QVERIFY(!QFileInfo::exists(answer()));
         } else {
-            QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("0"));
+            QCOMPARE(e.workingRow().displayText(u"brutto"), QStringLiteral("0"));
             QVERIFY(QFileInfo::exists(answer())); // removed by the next reading's request
         }
     }
@@ -262,13 +262,13 @@ private Q_SLOTS:
                       options);
         QVERIFY(sim.waitForReadyRead(10000));
         QCOMPARE(read(e, ScaleButton::Gross).reading, Reading::Taken);
-        QCOMPARE(e.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
-        QCOMPARE(e.ZTable1.asString(u"alibibrutt"), QStringLiteral("30500|A1"));
+        QCOMPARE(e.workingRow().displayText(u"brutto"), QStringLiteral("30,5"));
+        QCOMPARE(e.workingRow().asString(u"alibibrutt"), QStringLiteral("30500|A1"));
         QTest::qWait(900); // a second copy of answer 1 is written meanwhile
         QCOMPARE(read(e, ScaleButton::Tare).reading, Reading::Taken);
-        QCOMPARE(e.ZTable1.displayText(u"tara"), QStringLiteral("10,2"));
-        QCOMPARE(e.ZTable1.asString(u"alibitara"), QStringLiteral("10200|A2"));
-        QCOMPARE(e.ZTable1.displayText(u"netto"), QStringLiteral("20,3"));
+        QCOMPARE(e.workingRow().displayText(u"tara"), QStringLiteral("10,2"));
+        QCOMPARE(e.workingRow().asString(u"alibitara"), QStringLiteral("10200|A2"));
+        QCOMPARE(e.workingRow().displayText(u"netto"), QStringLiteral("20,3"));
         sim.kill();
         sim.waitForFinished();
     }
@@ -282,8 +282,8 @@ private Q_SLOTS:
         writeAnswerSoon("a;b;30500\r\n", 250);
         QCOMPARE(read(t, ScaleButton::Gross).reading, Reading::Taken);
         QVERIFY(!inner.started);
-        QCOMPARE(t.ZTable1.displayText(u"brutto"), QStringLiteral("30,5"));
-        QVERIFY(t.ZTable1.isNull(u"tara"));
+        QCOMPARE(t.workingRow().displayText(u"brutto"), QStringLiteral("30,5"));
+        QVERIFY(t.workingRow().isNull(u"tara"));
 
         // The ticket is closed during the wait, then the answer comes.
         TicketEditor& e = newTicket();

@@ -18,7 +18,7 @@ class TestTicketEditor : public QObject {
 
     TicketEditor& openNew() {
         m_editor = std::make_unique<TicketEditor>(m_f->context());
-        m_editor->Tag = 0;
+        m_editor->setTicketId(0);
         m_editor->open();
         return *m_editor;
     }
@@ -43,36 +43,36 @@ private Q_SLOTS:
         QCOMPARE(m_f->working("concat(id,'|',cislodokla,'|',typdokladu)"),
                  QStringLiteral("0|0|01  příjem"));
         QCOMPARE(m_f->working("datum"), m_f->db().scalar("select curdate()"));
-        QVERIFY(e.ZTable1.isEditing());
+        QVERIFY(e.workingRow().isEditing());
         QCOMPARE(e.stampSuppression, 0);
-        QVERIFY(e.ZQueryKomo.isOpen());
+        QVERIFY(e.commodityList().isOpen());
         // One row per code, the row without a code left out, ordered by name.
-        QCOMPARE(e.ZQueryKomo.recordCount(), 2);
-        QCOMPARE(e.ZQueryKomo.asString(u"komodita"), QStringLiteral("PS"));
+        QCOMPARE(e.commodityList().recordCount(), 2);
+        QCOMPARE(e.commodityList().asString(u"komodita"), QStringLiteral("PS"));
         // Opening stamps nothing.
-        QVERIFY(e.ZTable1.isNull(u"datbrutto"));
-        QVERIFY(e.ZTable1.isNull(u"dattara"));
+        QVERIFY(e.workingRow().isNull(u"datbrutto"));
+        QVERIFY(e.workingRow().isNull(u"dattara"));
     }
 
     void editedTicketIsCopied() {
         const int id = m_f->insertTicket("2025-03-04", 17);
         m_f->statements.clear();
         m_editor = std::make_unique<TicketEditor>(m_f->context());
-        m_editor->Tag = id;
+        m_editor->setTicketId(id);
         m_editor->open();
         QCOMPARE(m_f->statements.value(1),
                  QStringLiteral("CREATE TABLE tmp3vaha COLLATE cp1250_general_ci ENGINE=MyISAM\n"
                                 " select * from vazlab where id = %1")
                      .arg(id));
-        QCOMPARE(m_editor->ZTable1.asInt(u"id"), id);
-        QCOMPARE(m_editor->ZTable1.asInt(u"cislodokla"), 17);
-        QCOMPARE(m_editor->ZTable1.displayText(u"datum"), QStringLiteral("04.03.2025"));
+        QCOMPARE(m_editor->workingRow().asInt(u"id"), id);
+        QCOMPARE(m_editor->workingRow().asInt(u"cislodokla"), 17);
+        QCOMPARE(m_editor->workingRow().displayText(u"datum"), QStringLiteral("04.03.2025"));
 
         // A ticket that disappeared meanwhile: an empty working table, a blank row.
-        m_editor->Tag = 999999;
+        m_editor->setTicketId(999999);
         m_editor->open();
-        QVERIFY(m_editor->ZTable1.isEditing());
-        QCOMPARE(m_editor->ZTable1.asString(u"spz"), QString());
+        QVERIFY(m_editor->workingRow().isEditing());
+        QCOMPARE(m_editor->workingRow().asString(u"spz"), QString());
     }
 
     void invalidWorkstationSendsNothing_data() {
@@ -112,18 +112,19 @@ private Q_SLOTS:
         for (const auto& [c, v] :
              {std::pair{u"kodpar", "OLD"}, std::pair{u"dic", "OLDDIC"},
               std::pair{u"nazevpodni", "Dřívější"}, std::pair{u"ulice", "Stará 1"}})
-            e.ZTable1.setString(QStringView(c), QString::fromUtf8(v));
-        e.ZTable1.setString(u"ico", ico);
+            e.workingRow().setString(QStringView(c), QString::fromUtf8(v));
+        e.workingRow().setString(u"ico", ico);
         // The partner list is still closed, as before the address book was ever shown.
         db::Query partners;
         partners.setSql({"select * from adresar order by ico"});
         QCOMPARE(int(e.partnerByIco(partners)), outcome);
-        const QStringList got{e.ZTable1.asString(u"kodpar"), e.ZTable1.asString(u"dic"),
-                              e.ZTable1.asString(u"nazevpodni"), e.ZTable1.asString(u"ulice")};
+        const QStringList got{e.workingRow().asString(u"kodpar"), e.workingRow().asString(u"dic"),
+                              e.workingRow().asString(u"nazevpodni"),
+                              e.workingRow().asString(u"ulice")};
         QCOMPARE(got.join(u'|'), partner);
         if (outcome == int(TicketEditor::Lookup::Found)) {
-            QCOMPARE(e.ZTable1.asString(u"sidlo") + u'|' + e.ZTable1.asString(u"psc") + u'|' +
-                         e.ZTable1.asString(u"posta"),
+            QCOMPARE(e.workingRow().asString(u"sidlo") + u'|' + e.workingRow().asString(u"psc") +
+                         u'|' + e.workingRow().asString(u"posta"),
                      QStringLiteral("Hrušovany|66462|Hrušovany u Brna"));
             QCOMPARE(partners.asString(u"ico"), ico); // the found row is current
         }
@@ -145,10 +146,11 @@ private Q_SLOTS:
         QFETCH(int, outcome);
         QFETCH(QString, commodity);
         TicketEditor& e = openNew();
-        e.ZTable1.setString(u"komodita", code);
+        e.workingRow().setString(u"komodita", code);
         QCOMPARE(int(e.commodityByCode()), outcome);
-        QCOMPARE(e.ZTable1.asString(u"komodita") + u'|' + e.ZTable1.asString(u"nomenkla") + u'|' +
-                     e.ZTable1.asString(u"nazevosiva"),
+        QCOMPARE(e.workingRow().asString(u"komodita") + u'|' +
+                     e.workingRow().asString(u"nomenkla") + u'|' +
+                     e.workingRow().asString(u"nazevosiva"),
                  commodity);
     }
 
@@ -174,20 +176,20 @@ private Q_SLOTS:
         QFETCH(bool, tareStamped);
         TicketEditor& e = openNew();
         e.stampSuppression = 1; // setting up is not a weighing
-        e.ZTable1.setNull(u"brutto");
-        e.ZTable1.setNull(u"tara");
+        e.workingRow().setNull(u"brutto");
+        e.workingRow().setNull(u"tara");
         e.stampSuppression = 0;
         for (const QString& step : steps) {
             const Weight w = step.startsWith(u'b') ? Weight::Gross : Weight::Tare;
             e.weightTyped(w);
-            e.ZTable1.setDisplayText(weightColumn(w), step.mid(2));
+            e.workingRow().setDisplayText(weightColumn(w), step.mid(2));
             e.netWeightRule(w);
         }
-        QCOMPARE(e.ZTable1.displayText(u"netto"), netto);
-        QCOMPARE(!e.ZTable1.isNull(u"datbrutto"), grossStamped);
-        QCOMPARE(!e.ZTable1.isNull(u"dattara"), tareStamped);
+        QCOMPARE(e.workingRow().displayText(u"netto"), netto);
+        QCOMPARE(!e.workingRow().isNull(u"datbrutto"), grossStamped);
+        QCOMPARE(!e.workingRow().isNull(u"dattara"), tareStamped);
         if (grossStamped) {
-            const double age = nowValue() - e.ZTable1.asDateTime(u"datbrutto");
+            const double age = nowValue() - e.workingRow().asDateTime(u"datbrutto");
             QVERIFY2(age >= 0 && age < 2.0 / 86400 + 1e-9, "stamp is the current moment");
         }
     }
@@ -195,15 +197,15 @@ private Q_SLOTS:
     void suppressedStampsAndCertificate() {
         TicketEditor& e = openNew();
         e.stampSuppression = 1;
-        e.ZTable1.setFloat(u"brutto", 5);
+        e.workingRow().setFloat(u"brutto", 5);
         e.weightTyped(Weight::Gross);
-        QVERIFY(e.ZTable1.isNull(u"datbrutto"));
+        QVERIFY(e.workingRow().isNull(u"datbrutto"));
         e.stampSuppression = 0;
 
         e.setCertificate(true);
-        QCOMPARE(e.ZTable1.asString(u"certifikat"), siteCertificate());
+        QCOMPARE(e.workingRow().asString(u"certifikat"), siteCertificate());
         e.setCertificate(false);
-        e.ZTable1.post();
+        e.workingRow().post();
         // Emptied, not absent.
         QCOMPARE(m_f->working("concat('[', certifikat, ']')"), QStringLiteral("[]"));
     }
@@ -211,13 +213,13 @@ private Q_SLOTS:
     void backForgetsAndCloseCloses() {
         const int id = m_f->insertTicket("2025-05-06", 3);
         m_editor = std::make_unique<TicketEditor>(m_f->context());
-        m_editor->Tag = id;
+        m_editor->setTicketId(id);
         m_editor->open();
-        m_editor->ZTable1.setString(u"spz", QStringLiteral("ZMĚNA"));
+        m_editor->workingRow().setString(u"spz", QStringLiteral("ZMĚNA"));
         m_editor->back();
         m_editor->close();
-        QVERIFY(!m_editor->ZTable1.isOpen());
-        QVERIFY(!m_editor->ZQueryKomo.isOpen());
+        QVERIFY(!m_editor->workingRow().isOpen());
+        QVERIFY(!m_editor->commodityList().isOpen());
         QCOMPARE(m_editor->stampSuppression, 1);
         QCOMPARE(m_f->working("spz"), QStringLiteral("1AB 2345"));
         QCOMPARE(m_f->ticket(id, "spz"), QStringLiteral("1AB 2345"));

@@ -31,14 +31,16 @@ class TestTicketSave : public QObject {
 
     static std::unique_ptr<TicketEditor> open(TicketFixture& f, int id) {
         auto e = std::make_unique<TicketEditor>(f.context());
-        e->Tag = id;
+        e->setTicketId(id);
         e->open();
         return e;
     }
+    // The last save, to look at after it ran.
+    std::unique_ptr<TicketSave> m_save;
     void save(TicketEditor& e) {
-        TicketSave s(e);
-        s.setScriptFile(scriptPath());
-        s.run();
+        m_save = std::make_unique<TicketSave>(e);
+        m_save->setScriptFile(scriptPath());
+        m_save->run();
     }
     static int inTransaction(TicketFixture& f) {
         db::Query q(&f.context().connection);
@@ -48,6 +50,8 @@ class TestTicketSave : public QObject {
     }
 
 private Q_SLOTS:
+    void cleanup() { m_save.reset(); }
+
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
         m_dir = test::makeTempDir(m_tmp);
@@ -72,13 +76,13 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2031-01-02", 4, "id", "57");
         auto e = open(f, edited ? 57 : 0);
-        e->ZTable1.setString(u"datum", "2031-02-03");
+        e->workingRow().setString(u"datum", "2031-02-03");
         const QString typed = QStringLiteral("O'Hara \"Ž\" C:\\cesta\\");
-        e->ZTable1.setString(u"poznamka", typed);
+        e->workingRow().setString(u"poznamka", typed);
         save(*e);
         QCOMPARE(test::readFile(scriptPath()), script);
-        QCOMPARE(f.context().scriptRunner.script(), QStringList()); // cleared after the run
-        QVERIFY(!e->ZTable1.isOpen());
+        QCOMPARE(m_save->scriptLines(), QStringList()); // cleared after the run
+        QVERIFY(!e->workingRow().isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), edited ? 1 : 2);
         const int id = edited ? 57 : int(f.db().scalarInt("select max(id) from vazlab"));
         QVERIFY(id != 0);
@@ -121,7 +125,7 @@ private Q_SLOTS:
         for (const QString& t : existing)
             f.insertTicket(t.section(u':', 0, 0), t.section(u':', 1).toInt());
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", datum);
+        e->workingRow().setString(u"datum", datum);
         f.statements.clear();
         save(*e);
         // The number is read once, inside the transaction, through an index of its year.
@@ -154,8 +158,8 @@ private Q_SLOTS:
         f.db().exec("alter table vazlab add column cizi varchar(20) default 'výchozí'");
         const int id = f.insertTicket("2025-12-30", 9, "cizi", "'zachovat'");
         auto e = open(f, id);
-        e->ZTable1.setDisplayText(u"datum", "31.12.2025");
-        e->ZTable1.setString(u"spz", "9Z9 9999");
+        e->workingRow().setDisplayText(u"datum", "31.12.2025");
+        e->workingRow().setString(u"spz", "9Z9 9999");
         save(*e);
         QCOMPARE(f.db().scalar(QStringLiteral("select concat(id,'|',cislodokla,'|',datum,'|',spz,"
                                               "'|',cizi) from vazlab")),
@@ -169,8 +173,8 @@ private Q_SLOTS:
         const int id = f.insertTicket("2025-12-30", 9);
         f.insertTicket("2026-01-05", 9); // the number the moved ticket would repeat
         auto e = open(f, id);
-        e->ZTable1.setDisplayText(u"datum", "2.1.2026");
-        e->ZTable1.setString(u"spz", "9Z9 9999");
+        e->workingRow().setDisplayText(u"datum", "2.1.2026");
+        e->workingRow().setString(u"spz", "9Z9 9999");
         try {
             save(*e);
             QFAIL("the move was saved");
@@ -180,8 +184,8 @@ private Q_SLOTS:
                      qPrintable(err.message()));
         }
         QCOMPARE(f.ticket(id, "concat(datum,'|',spz)"), QStringLiteral("2025-12-30|1AB 2345"));
-        QVERIFY(e->ZTable1.isEditing());
-        e->ZTable1.setDisplayText(u"datum", "29.12.2025");
+        QVERIFY(e->workingRow().isEditing());
+        e->workingRow().setDisplayText(u"datum", "29.12.2025");
         save(*e);
         QCOMPARE(f.ticket(id, "concat(cislodokla,'|',datum,'|',spz)"),
                  QStringLiteral("9|2025-12-29|9Z9 9999"));
@@ -194,15 +198,15 @@ private Q_SLOTS:
         // The server refuses the insert after the delete has run.
         f.db().exec("create trigger odmitnout before insert on vazlab for each row "
                     "signal sqlstate '45000' set message_text = 'vložení odmítnuto'");
-        e->ZTable1.setString(u"spz", "NOVÁ");
+        e->workingRow().setString(u"spz", "NOVÁ");
         QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         QCOMPARE(f.ticket(57, "concat(cislodokla,'|',spz)"), QStringLiteral("12|1AB 2345"));
         QCOMPARE(inTransaction(f), 0);
-        QVERIFY(!e->ZTable1.isOpen());
+        QVERIFY(!e->workingRow().isOpen());
         QCOMPARE(e->stampSuppression, 1);
         QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
-        QCOMPARE(f.context().scriptRunner.script().size(), 4); // kept until the next save
+        QCOMPARE(m_save->scriptLines().size(), 4); // kept until the next save
         // A further save fails: the row is closed.
         QVERIFY_THROWS_EXCEPTION(Error, save(*e));
         QCOMPARE(f.ticket(57, "spz"), QStringLiteral("1AB 2345"));
@@ -218,7 +222,7 @@ private Q_SLOTS:
         f.db().exec("rename table vazlab_pryc to vazlab");
         QCOMPARE(inTransaction(f), 0);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
-        QCOMPARE(f.context().scriptRunner.script().size(), 3);
+        QCOMPARE(m_save->scriptLines().size(), 3);
         QCOMPARE(e->stampSuppression, 1);
 
         // aa.txt cannot be created: nothing reaches vazlab, the row is closed already.
@@ -232,7 +236,7 @@ private Q_SLOTS:
             QVERIFY2(err.message().startsWith(QStringLiteral("Cannot create file")),
                      qPrintable(err.message()));
         }
-        QVERIFY(!next->ZTable1.isOpen());
+        QVERIFY(!next->workingRow().isOpen());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(f.working("cislodokla"), QStringLiteral("0")); // numbered only inside
     }
@@ -283,9 +287,9 @@ private Q_SLOTS:
         c.execute(QStringLiteral("set @@session.sql_mode=\"\""));
         auto e = open(f, edited ? 57 : 0);
         if (!edited)
-            e->ZTable1.setString(u"datum", "2031-03-04");
-        e->ZTable1.setString(u"poznamka", "uložit");
-        e->ZTable1.setString(u"spz", "2B3 4567");
+            e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "uložit");
+        e->workingRow().setString(u"spz", "2B3 4567");
         proxy.breakAt(statement,
                       afterAnswer ? test::BreakingProxy::Break::AfterAnswer
                                   : test::BreakingProxy::Break::BeforeStatement,
@@ -327,7 +331,7 @@ private Q_SLOTS:
         c.disconnect();
         c.setPort(test::TestDatabase::port());
         auto next = open(f, 0);
-        next->ZTable1.setString(u"datum", "2031-03-05");
+        next->workingRow().setString(u"datum", "2031-03-05");
         TicketSave again(*next);
         again.setScriptFile(scriptPath());
         again.run();
@@ -357,7 +361,7 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, poznamka, brutto, tara", "57, 'původní', 30.5, 0");
         auto a = open(f, 57);
-        a->ZTable1.setString(u"poznamka", "změna A");
+        a->workingRow().setString(u"poznamka", "změna A");
         const QString before = f.db().scalar("select concat_ws('|', cislodokla, ifnull(tara,'-'), "
                                              "ifnull(poznamka,'-')) from vazlab where id = 57");
         f.db().exec(change);
@@ -380,7 +384,7 @@ private Q_SLOTS:
         // Reopened, the ticket shows the other workstation's change and A's edit saves.
         if (change.startsWith(u"update")) {
             auto again = open(f, 57);
-            again->ZTable1.setString(u"poznamka", "změna A");
+            again->workingRow().setString(u"poznamka", "změna A");
             save(*again);
             QCOMPARE(f.ticket(57, "poznamka"), QStringLiteral("změna A"));
         }
@@ -428,9 +432,9 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, brutto", "57, 30.5");
         auto e = open(f, edited ? 57 : 0);
-        e->ZTable1.setString(u"poznamka", "z formuláře");
+        e->workingRow().setString(u"poznamka", "z formuláře");
         e->postWorkingRow(); // the form's row is in the table, then someone else meddles
-        e->ZTable1.edit();
+        e->workingRow().edit();
         auto other = f.db().connect();
         const auto meddle = [&] {
             for (const QString& statement : meddling)
@@ -467,8 +471,8 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2031-05-06", 7);
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-07-08");
-        e->ZTable1.setString(u"poznamka", "po konfliktu");
+        e->workingRow().setString(u"datum", "2031-07-08");
+        e->workingRow().setString(u"poznamka", "po konfliktu");
         f.db().exec("create trigger tmp3vaha_conflict after update on tmp3vaha for each row "
                     "if new.cislodokla <> old.cislodokla and @conflict is null then "
                     "set @conflict = 1; "
@@ -496,9 +500,9 @@ private Q_SLOTS:
         c.disconnect();
         c.setPort(proxy.port());
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-03-04");
-        e->ZTable1.setString(u"poznamka", "O'Hara \\ \"Ž\"");
-        e->ZTable1.setFloat(u"brutto", 20.299999999999997);
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "O'Hara \\ \"Ž\"");
+        e->workingRow().setFloat(u"brutto", 20.299999999999997);
         proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
         c.setStatementObserver([&](const QString& s) {
             if (s.startsWith(QStringLiteral("select column_name")))
@@ -528,7 +532,7 @@ private Q_SLOTS:
         });
         f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->workingRow().setString(u"datum", "2031-07-08");
         f.statements.clear();
         try {
             save(*e);
@@ -554,7 +558,7 @@ private Q_SLOTS:
         other->execute(QStringLiteral("select * from vazlab FOR UPDATE"));
         f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
         auto e = open(f, 0);
-        e->ZTable1.setString(u"datum", "2031-07-08");
+        e->workingRow().setString(u"datum", "2031-07-08");
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
         s.setTimeBudgetMilliseconds(2500);

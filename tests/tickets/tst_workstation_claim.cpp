@@ -1,7 +1,7 @@
 // A workstation number is held by one running program at a time: its working table is the
 // ticket being edited, and a second program with the same number must never touch it.
-#include "db/appcontext.h"
 #include "db/query.h"
+#include "site/appcontext.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -112,9 +112,9 @@ private Q_SLOTS:
         QVERIFY(held()); // reconnected and claimed again before anything else
 
         auto editor = std::make_unique<TicketEditor>(f.context());
-        editor->Tag = 0;
+        editor->setTicketId(0);
         editor->open();
-        editor->ZTable1.setString(u"poznamka", "moje");
+        editor->workingRow().setString(u"poznamka", "moje");
         f.db().exec(QStringLiteral("KILL ") + sessionId(c));
         SecondProgram second(f, QStringLiteral("3"));
         second.context.claim.require(QStringLiteral("3"));

@@ -1,8 +1,8 @@
 // Shows the busy window as the update check does and saves the screen around it as a PNG,
 // for the documentation. Run under a real X server or Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" ./show_busy_window busy-window.png
+#include "app/busywindow.h"
 #include "app/startup.h"
-#include "app/tpracuji.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     }
     vaha::app::installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
-    vaha::app::Tpracuji pracuji;
-    pracuji.Label1->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
+    vaha::app::BusyWindow pracuji;
+    pracuji.label()->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
     pracuji.show();
     int status = 1;
     QTimer::singleShot(700, [&] {

@@ -2,17 +2,18 @@
 // started, the installed program stays as it was), a window that stays alive during the check,
 // and the installer: built, published and signed, fetched by the check and run, it replaces an
 // older installed program.
-#include "app/tfvaha.h"
-#include "app/tpracuji.h"
-#include "db/appcontext.h"
+#include "app/busywindow.h"
+#include "app/ticketlistwindow.h"
 #include "installedprogram.h"
 #include "localhttpserver.h"
 #include "signedversion.h"
+#include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
 #include "update/updatecheck.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -30,7 +31,7 @@
 
 using namespace vaha;
 using namespace vaha::update;
-using vaha::app::Tpracuji;
+using vaha::app::BusyWindow;
 using vaha::app::WaitingGradient;
 using vaha::test::kInstalledTime;
 using vaha::test::LocalHttpServer;
@@ -91,8 +92,8 @@ public:
     QObject* listViewport = nullptr;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* busy = qobject_cast<Tpracuji*>(watched))
-                busyTexts << busy->Label1->text();
+            if (auto* busy = qobject_cast<BusyWindow*>(watched))
+                busyTexts << busy->label()->text();
         if (event->type() == QEvent::Paint && watched == listViewport)
             ++listPaints;
         return false;
@@ -127,10 +128,10 @@ struct Workstation {
 };
 
 // Runs the menu item through its action and waits for its one message.
-bool runMenuCheck(app::TFvaha& window, ui::BoxRecorder& boxes, Workstation& ws) {
+bool runMenuCheck(app::TicketListWindow& window, ui::ModalRecorder& boxes, Workstation& ws) {
     boxes.onBox = [&](const ui::ShownBox&) {
         ws.observer.events << "box";
-        for (const Tpracuji* busy : window.findChildren<Tpracuji*>()) {
+        for (const BusyWindow* busy : window.findChildren<BusyWindow*>()) {
             if (busy->isVisible())
                 ws.observer.events << "busy window still shown";
         }
@@ -155,7 +156,7 @@ private Q_SLOTS:
     void cleanup() { selfUpdateEnvironment() = {}; }
 
     void busyWindowAsStated() {
-        Tpracuji pracuji;
+        BusyWindow pracuji;
         QCOMPARE(pracuji.objectName(), "pracuji");
         QCOMPARE(pracuji.size(), QSize(245, 65));
         QVERIFY(pracuji.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -218,15 +219,15 @@ private Q_SLOTS:
         m_server.setReply("/soubory/setupvahaplx.run", {installerStatus, served, -1});
 
         AppContext context;
-        app::TFvaha window(context);
-        ui::BoxRecorder boxes;
+        app::TicketListWindow window(context);
+        ui::ModalRecorder boxes;
         QVERIFY(runMenuCheck(window, boxes, ws));
 
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(int(boxes.boxes()[0].kind), boxKind);
         QCOMPARE(boxes.boxes()[0].text, boxText);
         QCOMPARE(ws.observer.busyTexts, QStringList{"Váha PLX - kontrola nové verze"});
-        QVERIFY(window.findChildren<Tpracuji*>().isEmpty());
+        QVERIFY(window.findChildren<BusyWindow*>().isEmpty());
         if (boxText == kUpdateText) {
             QCOMPARE(ws.observer.events,
                      (QStringList{"box", "start setupvahaplx.run /DIR=\"" + ws.dir + "\"",
@@ -299,8 +300,8 @@ private Q_SLOTS:
         }
 
         AppContext context;
-        app::TFvaha window(context);
-        ui::BoxRecorder boxes;
+        app::TicketListWindow window(context);
+        ui::ModalRecorder boxes;
         QVERIFY(runMenuCheck(window, boxes, ws));
 
         QCOMPARE(boxes.boxes().size(), 1);
@@ -324,7 +325,7 @@ private Q_SLOTS:
             "/soubory/setupvahaplx.ver",
             {200, signedVersionFile({"vahaPLX 2099-01-01 00:00:00.000", kInstaller}), -1, {}, 100});
         AppContext context;
-        app::TFvaha window(context);
+        app::TicketListWindow window(context);
         // Shown without a database: the list's failed query is recorded, not shown.
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -333,7 +334,7 @@ private Q_SLOTS:
         writeFile(ws.dir + "trivon05.ini",
                   "[LogON]\r\nIP=127.0.0.1\r\nSQLport=" + QByteArray::number(port) + "\r\n");
         window.setSharedConfigPath(ws.dir + "trivon05.ini");
-        ui::BoxRecorder boxes;
+        ui::ModalRecorder boxes;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         boxes.clear();
@@ -345,7 +346,7 @@ private Q_SLOTS:
         window.findChild<QAction*>("Kontrolanovverze1")->trigger();
         auto* check = window.findChild<UpdateCheck*>();
         QVERIFY(check && check->isRunning());
-        auto* busy = window.findChild<Tpracuji*>();
+        auto* busy = window.findChild<BusyWindow*>();
         QVERIFY(busy);
         QTRY_VERIFY(busy->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), busy);
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 15000);
         qApp->removeEventFilter(&ws.observer);
         QCOMPARE(boxes.boxes()[0].text, "Není nová verze."); // the trickle hit its limit
-        QTRY_VERIFY(window.findChildren<Tpracuji*>().isEmpty());
+        QTRY_VERIFY(window.findChildren<BusyWindow*>().isEmpty());
         QTRY_VERIFY(window.findChildren<UpdateCheck*>().isEmpty());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
@@ -432,9 +433,9 @@ private Q_SLOTS:
         };
         {
             AppContext context;
-            app::TFvaha window(context);
-            ui::BoxRecorder boxes;
-            window.Kontrolanovverze1Click();
+            app::TicketListWindow window(context);
+            ui::ModalRecorder boxes;
+            window.checkForNewVersion();
             QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 30000);
             QVERIFY(boxes.boxes()[0].text.startsWith("Nyní bude aktualizován"));
         }

@@ -28,35 +28,35 @@ private Q_SLOTS:
         writeFile(path("src.ini"), content);
         setMtime(path("src.ini"), 1700000001);               // odd second
         writeFile(path("dst.txt"), QByteArray(100000, 'x')); // longer file is overwritten
-        QVERIFY(CopyFileKeepDate(path("src.ini"), path("dst.txt")));
+        QVERIFY(copyFileKeepDate(path("src.ini"), path("dst.txt")));
         QCOMPARE(readFile(path("dst.txt")), content);
         QCOMPARE(QFileInfo(path("dst.txt")).lastModified().toSecsSinceEpoch(), 1700000000);
-        QCOMPARE(fromDateTimeValue(FileAgeDate(path("dst.txt"))),
+        QCOMPARE(fromDateTimeValue(fileAgeDate(path("dst.txt"))),
                  QDateTime::fromSecsSinceEpoch(1700000000));
     }
 
     void copyEmptyAndMissingSource() {
         writeFile(path("empty"), QByteArray());
-        QVERIFY(CopyFileKeepDate(path("empty"), path("empty.copy")));
+        QVERIFY(copyFileKeepDate(path("empty"), path("empty.copy")));
         QCOMPARE(QFileInfo(path("empty.copy")).size(), 0);
-        QVERIFY(!CopyFileKeepDate(path("missing"), path("never")));
+        QVERIFY(!copyFileKeepDate(path("missing"), path("never")));
         QVERIFY(!QFile::exists(path("never")));
-        QVERIFY(!CopyFileKeepDate(path("empty"), path("no/such/dir/x")));
+        QVERIFY(!copyFileKeepDate(path("empty"), path("no/such/dir/x")));
     }
 
     void fileDatesOfDirectoriesAndMissingPaths() {
         QDir(m_tmp.path()).mkdir(QStringLiteral("sub"));
         setMtime(path("sub"), 1600000002);
-        QCOMPARE(fromDateTimeValue(FindFileDate(path("sub"))),
+        QCOMPARE(fromDateTimeValue(findFileDate(path("sub"))),
                  QDateTime::fromSecsSinceEpoch(1600000002));
-        QCOMPARE(FileAgeDate(path("sub")), 0.0);
-        QCOMPARE(FindFileDate(path("nothing")), 0.0);
-        QCOMPARE(FileAgeDate(path("nothing")), 0.0);
+        QCOMPARE(fileAgeDate(path("sub")), 0.0);
+        QCOMPARE(findFileDate(path("nothing")), 0.0);
+        QCOMPARE(fileAgeDate(path("nothing")), 0.0);
     }
 
     void programDirectoryEndsWithSeparator() {
-        QVERIFY(ProgramDirectory().endsWith(u'/'));
-        QVERIFY(QFileInfo(ProgramDirectory() + QFileInfo(programFilePath()).fileName()).isFile());
+        QVERIFY(programDirectory().endsWith(u'/'));
+        QVERIFY(QFileInfo(programDirectory() + QFileInfo(programFilePath()).fileName()).isFile());
     }
 
     void linesReadAndWrittenInCp1250() {
@@ -98,11 +98,11 @@ private Q_SLOTS:
         const QString script = path("hello.sh");
         writeFile(script, "#!/bin/sh\necho \"$1\" > \"$2\"\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        QVERIFY(StartProgram(QStringLiteral("\"%1\" \"a b\" \"%2\"").arg(script, path("out")),
+        QVERIFY(startProgram(QStringLiteral("\"%1\" \"a b\" \"%2\"").arg(script, path("out")),
                              false, true));
         QCOMPARE(readFile(path("out")), QByteArray("a b\n"));
-        QVERIFY(!StartProgram(QStringLiteral("no-such-program-anywhere"), true, false));
-        QVERIFY(!StartProgram(QString(), false, false));
+        QVERIFY(!startProgram(QStringLiteral("no-such-program-anywhere"), true, false));
+        QVERIFY(!startProgram(QString(), false, false));
     }
 };
 

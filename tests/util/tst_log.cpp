@@ -2,7 +2,8 @@
 #include "support/testutil.h"
 #include "util/cp1250.h"
 #include "util/log.h"
-#include "util/widgets/messages.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,7 +61,7 @@ private Q_SLOTS:
         log::connectionRegained(QStringLiteral("192.168.1.10"), 3306);
         log::updateCheck(QStringLiteral("http://server/soubory%20nove/"), QStringLiteral("1.2"),
                          QString(), QStringLiteral("není nová verze"));
-        ui::BoxRecorder boxes; // the error box logs its text also when a test records it
+        ui::ModalRecorder boxes; // the error box logs its text also when a test records it
         ui::showError(nullptr, QStringLiteral("Field 'id' not found\r\nsecond line"));
         QCOMPARE(boxes.boxes().size(), 1);
         log::programStarted();

@@ -22,7 +22,7 @@ private Q_SLOTS:
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = cpuSeconds();
-        PumpingDelay(500);
+        pumpingDelay(500);
         const qint64 elapsed = wall.elapsed();
         const double cpu = cpuSeconds() - cpu0;
         QVERIFY2(elapsed >= 500, qPrintable(QString::number(elapsed)));
@@ -35,7 +35,7 @@ private Q_SLOTS:
             bool ran = false;
             QMetaObject::invokeMethod(
                 this, [&] { ran = true; }, Qt::QueuedConnection);
-            PumpingDelay(wait);
+            pumpingDelay(wait);
             QVERIFY(ran);
         }
     }

@@ -33,7 +33,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, index);
         QFETCH(QString, expected);
-        QCOMPARE(TokenAt(text, u';', index), expected);
+        QCOMPARE(vaha::tokenAt(text, u';', index), expected);
     }
 
     void posFrom_data() {
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, start);
         QFETCH(int, expected);
-        QCOMPARE(PosFrom(needle, text, start), expected);
+        QCOMPARE(vaha::posFrom(needle, text, start), expected);
     }
 
     void replaceTextNoCase_data() {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, oldText);
         QFETCH(QString, newText);
         QFETCH(QString, expected);
-        QCOMPARE(ReplaceTextNoCase(text, oldText, newText), expected);
+        QCOMPARE(vaha::replaceTextNoCase(text, oldText, newText), expected);
     }
 
     void upperCaseKeepsLength() {
@@ -205,9 +205,9 @@ private Q_SLOTS:
         QFETCH(QString, sqlDate);
         QFETCH(QString, moment);
         QFETCH(int, year);
-        QCOMPARE(DateToSqlText(value), sqlDate);
+        QCOMPARE(dateToSqlText(value), sqlDate);
         QCOMPARE(formatMoment(value), moment);
-        QCOMPARE(YearOfDate(value), year);
+        QCOMPARE(yearOfDate(value), year);
     }
 };
 

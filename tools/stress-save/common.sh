@@ -8,7 +8,7 @@
 stress_build() {
     "$root/tools/install-deps"
     [ -f "$build/build.ninja" ] ||
-        cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        (cd "$root" && cmake --preset dev -B "$build" >/dev/null)
     cmake --build "$build" --target vaha-stress-save -- -j "${VAHA_JOBS:-2}" >/dev/null
     tool=$build/vaha-stress-save
 }

@@ -21,9 +21,8 @@
 //   workstation=7 saves=50 failed=0 unknown=0 attempts=53 seconds=1.234 save-seconds=0.321
 //       numbers=4,9,...          (save-seconds: inside "Uložit" only)
 // Exit status 1 when a counted run had a failure or the tool could not start.
-#include "db/appcontext.h"
-#include "db/consql.h"
 #include "db/query.h"
+#include "site/appcontext.h"
 #include "stressticket.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
@@ -192,7 +191,7 @@ int main(int argc, char** argv) {
             };
             QString stage = QStringLiteral("open");
             try {
-                editor.Tag = 0;
+                editor.setTicketId(0);
                 useServer(openPort);
                 editor.open();
                 stage = QStringLiteral("fill");

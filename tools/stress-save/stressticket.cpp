@@ -15,7 +15,7 @@ QString marker(const QString& workstation, int sequence) {
 
 void fillTicket(TicketEditor& editor, db::Query& partners, const QString& workstation, int sequence,
                 const QString& date) {
-    db::TableEditor& row = editor.ZTable1;
+    db::TableEditor& row = editor.workingRow();
     if (!date.isEmpty())
         row.setString(u"datum", date);
     row.setString(u"typdokladu",

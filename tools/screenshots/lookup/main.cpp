@@ -5,8 +5,8 @@
 //
 //   vaha-lookup-screenshot --port P [--database DB] [--type TEXT] OUT.png
 #include "db/connection.h"
-#include "lookup/tfnabadre.h"
-#include "lookup/tsearchform2.h"
+#include "lookup/addressbookdialog.h"
+#include "lookup/searchdialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,15 +50,14 @@ int main(int argc, char** argv) {
     connection.setHost(QStringLiteral("127.0.0.1"));
     connection.setPort(port);
     connection.setDatabase(database);
-    lookup::TFnabadre book;
-    book.Tag = 0;
-    book.zqAdre()->setConnection(&connection);
+    lookup::AddressBookDialog book;
+    book.partnerList()->setConnection(&connection);
 
     int result = 1;
     QTimer::singleShot(500, &book, [&] {
         auto* grid = book.findChild<QTableView*>(QStringLiteral("DBGrid1"));
         QTimer::singleShot(500, &book, [&] {
-            auto* form = qobject_cast<lookup::TSearchForm2*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<lookup::SearchDialog*>(QApplication::activeModalWidget());
             if (!form)
                 return;
             const QString text = typed;

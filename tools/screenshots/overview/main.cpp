@@ -4,9 +4,8 @@
 // Xvfb (tools/screenshots/overview).
 //
 //   vaha-overview-screenshot --port P [--database DB] [--balance] OUT.png
-#include "db/appcontext.h"
-#include "db/consql.h"
-#include "overview/tfprehled.h"
+#include "overview/overviewwindow.h"
+#include "site/appcontext.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
     context.connection.setPort(port);
     context.connection.setDatabase(database);
     context.connection.connect(); // prepares the session as every connect does
-    overview::TFprehled window(context);
+    overview::OverviewWindow window(context);
     window.move(0, 0);
     window.show();
 
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 if (rows[i].negative()) {
                     auto* grid = window.findChild<QTableView*>(QStringLiteral("BilanceGrid"));
-                    window.BilanceGridDblClick(grid->model()->index(int(i), 0));
+                    window.explainBalanceRow(grid->model()->index(int(i), 0));
                     break;
                 }
             }

@@ -1,0 +1,57 @@
+# The layers are the libraries' link dependencies: a library may include the headers of the
+# libraries it links (directly or through them) and of no other. vaha_check_layers() reads every
+# source of the given libraries at configure time and stops with the offending includes, so an
+# arrow from a lower layer to a higher one cannot creep in unnoticed.
+function(vaha_check_layers)
+    set(libraries ${ARGN})
+    # Which library each header belongs to, by its path below src/.
+    foreach(library IN LISTS libraries)
+        get_target_property(directory ${library} SOURCE_DIR)
+        get_target_property(sources ${library} SOURCES)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.h$" AND NOT IS_ABSOLUTE ${source})
+                file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR}/src ${directory}/${source})
+                string(MAKE_C_IDENTIFIER ${header} key)
+                set(_owner_${key} ${library})
+            endif()
+        endforeach()
+    endforeach()
+
+    set(problems "")
+    foreach(library IN LISTS libraries)
+        # The libraries this one reaches through its links.
+        set(reached "")
+        get_target_property(pending ${library} LINK_LIBRARIES)
+        while(pending)
+            list(POP_FRONT pending next)
+            if(next IN_LIST libraries AND NOT next IN_LIST reached)
+                list(APPEND reached ${next})
+                get_target_property(further ${next} LINK_LIBRARIES)
+                list(APPEND pending ${further})
+            endif()
+        endwhile()
+
+        get_target_property(directory ${library} SOURCE_DIR)
+        get_target_property(sources ${library} SOURCES)
+        foreach(source IN LISTS sources)
+            if(IS_ABSOLUTE ${source} OR NOT source MATCHES "\\.(h|cpp)$")
+                continue()
+            endif()
+            file(STRINGS ${directory}/${source} includes REGEX "^#include \"")
+            foreach(line IN LISTS includes)
+                string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+                string(MAKE_C_IDENTIFIER ${header} key)
+                set(owner "${_owner_${key}}")
+                if(owner AND NOT owner STREQUAL library AND NOT owner IN_LIST reached)
+                    file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${directory}/${source})
+                    string(APPEND problems "\n  ${shown} (${library}) includes ${header} "
+                                           "of ${owner}, which ${library} does not link")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    if(problems)
+        message(FATAL_ERROR "A library includes a header of a layer it does not build on:"
+                            "${problems}")
+    endif()
+endfunction()

@@ -1,0 +1,186 @@
+#include "app/ticketlistwindow.h"
+
+#include "report/report.h"
+#include "site/appcontext.h"
+#include "site/logon.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketlistwindow.h"
+#include "util/configuration.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
+
+#include <QShowEvent>
+
+namespace vaha::app {
+namespace {
+
+QList<ui::GridColumn> listColumns() {
+    const Qt::Alignment right = Qt::AlignRight, centre = Qt::AlignHCenter;
+    auto col = [](const char* field, const char* caption = "",
+                  std::optional<Qt::Alignment> cells = {}, std::optional<Qt::Alignment> title = {},
+                  int width = -1) {
+        return ui::GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), cells, title,
+                              width};
+    };
+    return {
+        col("CISLODOKLA", "Číslo dokl."),
+        col("DATUM", "Datum", right, centre),
+        col("TYPDOKLADU", "Typ dokladu"),
+        col("SKLAD", "Sklad", centre, centre),
+        col("DEALER", "Dealer", centre),
+        col("KODPAR", "Kod partnera", {}, {}, 45),
+        col("NAZEVPODNI"),
+        col("SIDLO"),
+        col("ULICE"),
+        col("PSC"),
+        col("POSTA"),
+        col("SPZ"),
+        col("KOMODITA", "Komodita"),
+        col("NOMENKLA", "Zboží"),
+        col("NAZEVOSIVA", "Název zboží"),
+        col("BRUTTO", "", {}, right),
+        col("TARA", "", {}, right),
+        col("NETTO", "", {}, right),
+        col("MJ"),
+        col("VLHKOST", "Vlhkost", {}, right),
+        col("SRAZKA_VLH"),
+        col("OBJEM_HMOT"),
+        col("PODIL_SITO", "Podíl síto", centre),
+        col("OBSAH_N", "", {}, right),
+        col("NECISTOTY", "", {}, right),
+        col("SRAZKA_NECI"),
+        col("VYKUP", "Výkup", {}, right),
+        col("SUSENI", "", {}, right),
+        col("CISTENI", "", {}, right),
+        col("CERTIFIKAT", "", {}, centre),
+        col("DATCASVST", "Změněno", right, centre),
+        col("DAT_DODAVKY", "Dat.dodávky"),
+        col("DODANONETTO", "Doda Netto", {}, right),
+        col("DODAVHLKOST", "Dod Vlhk", {}, right),
+        col("SRAZKY1", "", {}, right),
+        col("SRAZKY2", "", {}, right),
+        col("DOKLADODBE", "Doklad odběratele", {}, centre),
+        col("KONTRAKT"),
+        col("DATBRUTTO", "", {}, centre),
+        col("DATTARA", "", {}, centre),
+        col("DATNETTO", "", {}, centre),
+        col("PLXDL"),
+        col("CERTIFIKAT3"),
+        col("DISPOZICE"),
+    };
+}
+
+} // namespace
+
+TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::TicketListWindow>()),
+      m_list(context), m_noteQuery(&context.connection),
+      m_report(std::make_unique<report::Report>(this)),
+      m_sharedConfigPath(QString::fromUtf16(kSharedConfigFile)) {
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("Fvaha"));
+    m_noteQuery.setObjectName(QStringLiteral("ZQuery2"));
+    m_report->setObjectName(QStringLiteral("frxReport1"));
+    m_context.connection.setObjectName(QStringLiteral("ZConnection1"));
+    // Client area 1017 x 430 below the menu, at the top left corner of the screen.
+    resize(1017, 430 + m_ui->MainMenu1->sizeHint().height());
+    move(0, 0);
+    setUpGrid();
+
+    connect(m_ui->CheckBox1, &QCheckBox::clicked, this,
+            ui::guarded(this, &TicketListWindow::refreshList));
+    connect(m_ui->CheckBox2, &QCheckBox::clicked, this,
+            ui::guarded(this, &TicketListWindow::refreshList));
+    connect(m_ui->DateEdit1, &QLineEdit::textChanged, this,
+            ui::guarded(this, &TicketListWindow::dayChanged));
+    connect(m_ui->Button1, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketListWindow::newTicket));
+    connect(m_ui->Button3, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketListWindow::editTicket));
+    connect(m_ui->Button4, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketListWindow::previewDeliveryNote));
+    connect(m_ui->suiDBGrid1, &ui::DataGrid::gridDoubleClicked, this,
+            ui::guarded(this, &TicketListWindow::editTicket));
+    connect(m_ui->Kontrolanovverze1, &QAction::triggered, this,
+            ui::guarded(this, &TicketListWindow::checkForNewVersion));
+    connect(m_ui->Prehled1, &QAction::triggered, this,
+            ui::guarded(this, &TicketListWindow::showOverview));
+    connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TicketListWindow::quit));
+    // "Kopie" has no action.
+    m_ui->Button1->setFocus();
+}
+
+TicketListWindow::~TicketListWindow() = default;
+
+void TicketListWindow::setEntryForm(tickets::TicketEntryForm* entryForm) {
+    m_entryForm = entryForm;
+}
+
+void TicketListWindow::setUpGrid() {
+    ui::DataGrid* grid = m_ui->suiDBGrid1;
+    grid->setQuery(&m_list.query());
+    grid->setColumns(listColumns());
+}
+
+void TicketListWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    ui::runGuarded(this, [this] { logOnAndList(); });
+}
+
+void TicketListWindow::logOnAndList() {
+    // 1. A connection left open is closed.
+    m_context.connection.disconnect();
+    // 2. Log-on settings; host, user, password and database go into the connection at once.
+    const LogonSettings s =
+        site::applyLogonSettings(m_context.connection, m_sharedConfigPath, m_context.workstation);
+    m_context.workstation = s.workstation;
+    // A workstation number that cannot name a table is reported now; the entry form refuses
+    // to open until it is corrected, so no working table is ever touched with it.
+    ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
+    // 3. Connect; a failed connect is silent here, the first list query reports it.
+    site::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
+                          QStringLiteral("Váha PLX"), m_sharedConfigPath);
+    // The workstation number is claimed for this program at once: a second program with the
+    // same number learns it now, and its entry form stays closed while the list works.
+    if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
+        ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
+    // 4. The list order.
+    m_list.setOrderClause(TicketList::defaultOrderClause());
+    // 5. Today's date runs the first list query through the date field's change handler.
+    m_ui->DateEdit1->setDate(QDate::currentDate());
+}
+
+void TicketListWindow::refreshList() {
+    m_list.refresh(m_ui->CheckBox1->isChecked(), m_ui->CheckBox2->isChecked(),
+                   m_ui->DateEdit1->dateValue());
+}
+
+void TicketListWindow::dayChanged() {
+    if (m_ui->CheckBox2->isChecked())
+        refreshList();
+}
+
+void TicketListWindow::newTicket() {
+    openTicket(0);
+}
+
+void TicketListWindow::editTicket() {
+    openTicket(m_list.currentTicketId()); // raises "Field 'id' not found" on a closed list
+}
+
+void TicketListWindow::openTicket(int id) {
+    if (!m_entryForm)
+        return;
+    m_entryForm->setTicketId(id);
+    ui::execModal(*m_entryForm);
+}
+
+void TicketListWindow::quit() {
+    close();
+}
+
+} // namespace vaha::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "db/connection.h"
+#include "db/workstationclaim.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vaha {
+
+// What the main window owns and offers to the other windows: the one database connection, the
+// workstation number (CisloPC, known after the show sequence has read the log-on settings),
+// its claim on the server, and the program's command-line arguments.
+struct AppContext {
+    db::Connection connection;
+    QString workstation;
+    // The workstation number held on the server for this program's session.
+    db::WorkstationClaim claim{connection};
+    QStringList arguments; // without the program name
+
+    // "tmp" + CisloPC + "vaha"
+    QString workingTable() const {
+        return QStringLiteral("tmp") + workstation + QStringLiteral("vaha");
+    }
+};
+
+} // namespace vaha

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "util/configuration.h"
+
+#include <QString>
+
+namespace vaha::db {
+class Connection;
+}
+
+// The log-on of the site: the shared configuration file's log-on settings applied to the
+// connection, and the connect routine with its start-up log row.
+namespace vaha::site {
+
+// The connect routine: tries the OPEN port first when one is given (a connection made there is
+// kept, without a log row, and the result is false); otherwise connects through the SQL port
+// and writes one start-up log row into historiem. True only in that last case. Every connect,
+// through either port, prepares the session (Connection::sessionStatements()).
+//
+// A port text that is not a whole number raises an error naming the key (SQLport, OPENport),
+// the value and `settingsFile`, the file the texts came from; a connect that fails returns
+// false without a message; a failing session statement or log insert raises. The user and
+// computer names and pc go into the log row as near as Windows-1250 allows.
+bool connectDatabase(db::Connection& connection, const QString& sqlPort, const QString& openPort,
+                     const QString& pc, const QString& stredisko, const QString& modul,
+                     const QString& settingsFile = QString());
+
+// Reads the log-on settings of the shared configuration file, with the connection's host, user
+// and password and the given workstation number as the defaults, and puts host, user, password
+// and database into the connection. Then raises an error naming the key when one of these four
+// holds a character that Windows-1250 cannot hold: the server would get '?' in its place.
+LogonSettings applyLogonSettings(db::Connection& connection, const QString& configPath,
+                                 const QString& workstation);
+
+// The five lines of the start-up log insert, values escaped (exposed for tests).
+QString startLogStatement(db::Connection& connection, const QString& modul, const QString& pc,
+                          const QString& stredisko, const QString& moment, const QString& address,
+                          const QString& user, const QString& computer, const QString& fileMoment,
+                          const QString& version);
+
+// A whole number as the configuration files write it: decimal (or hexadecimal after '$'), an
+// optional sign, blanks around it; throws "'text' is not a valid integer value".
+int strToInt(const QString& text);
+
+// Connects as the main window does, for a batch command: the log-on settings of the shared
+// configuration file and the connect routine. Raises the server's reason when it cannot.
+void connectForCommand(db::Connection& connection);
+
+} // namespace vaha::site

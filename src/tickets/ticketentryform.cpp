@@ -1,0 +1,393 @@
+#include "tickets/ticketentryform.h"
+
+#include "lookup/addressbookdialog.h"
+#include "lookup/lookupsearch.h"
+#include "site/appcontext.h"
+#include "tickets/fieldbinding.h"
+#include "tickets/ticketeditor.h"
+#include "tickets/ticketsave.h"
+#include "ui_ticketentryform.h"
+#include "util/configuration.h"
+#include "util/fileutil.h"
+#include "widgets/guarded.h"
+#include "widgets/messages.h"
+#include "widgets/modal.h"
+#include "widgets/waitcursor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace vaha::tickets {
+
+TicketEntryForm::TicketEntryForm(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TicketEntryForm>()),
+      m_logic(std::make_unique<TicketEditor>(context)) {
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("Fvstup"));
+    setFixedSize(944, 561);
+    m_binding = std::make_unique<FieldBinding>(m_logic->workingRow());
+    bindControls();
+    connectHandlers();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    loadSettings(programDirectory());
+}
+
+TicketEntryForm::~TicketEntryForm() {
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void TicketEntryForm::setAddressBook(lookup::AddressBookDialog* addressBook) {
+    m_addressBook = addressBook;
+}
+
+void TicketEntryForm::bindControls() {
+    Ui::TicketEntryForm& u = *m_ui;
+    FieldBinding& b = *m_binding;
+    b.bindEdit(u.DBDateEdit1, QStringLiteral("datum"));
+    m_typeGroup = new QButtonGroup(this);
+    m_typeGroup->addButton(u.DBRadioGroup1_0, 0);
+    m_typeGroup->addButton(u.DBRadioGroup1_1, 1);
+    b.bindRadioGroup(m_typeGroup, QStringLiteral("typdokladu"),
+                     {typeArrivalStored(), typeDepartureStored()});
+    const std::pair<QLineEdit*, const char16_t*> typed[] = {{u.EditICO, u"ico"},
+                                                            {u.DBEditSmlouva, u"certifikat3"},
+                                                            {u.DBEdit16, u"komodita"},
+                                                            {u.DBEdit12, u"spz"},
+                                                            {u.DBEdit13, u"vlek"},
+                                                            {u.DBEdit14, u"ridic"},
+                                                            {u.EditBrutto, u"brutto"},
+                                                            {u.EditTara, u"tara"},
+                                                            {u.EditNetto, u"netto"},
+                                                            {u.DBEdit22, u"mj"},
+                                                            {u.DBEdit27, u"vlhkost"},
+                                                            {u.DBEdit28, u"objem_hmot"},
+                                                            {u.DBEdit29, u"podil_sito"},
+                                                            {u.DBEdit30, u"obsah_n"},
+                                                            {u.DBEdit31, u"necistoty"},
+                                                            {u.DBEdit15, u"dodacilist"},
+                                                            {u.EditPOZNAMKA, u"poznamka"},
+                                                            {u.DBEdit24, u"podpis"},
+                                                            {u.DBEditCertifikat, u"certifikat"}};
+    for (const auto& [edit, column] : typed)
+        b.bindEdit(edit, QString::fromUtf16(column));
+    b.bindCombo(u.RxDBComboBoxSklad, QStringLiteral("sklad"));
+    const std::pair<QLineEdit*, const char16_t*> shown[] = {
+        {u.DBEdit4, u"kodpar"},    {u.DBEdit6, u"dic"},       {u.DBEdit7, u"nazevpodni"},
+        {u.DBEdit8, u"sidlo"},     {u.DBEdit9, u"ulice"},     {u.DBEdit10, u"psc"},
+        {u.DBEdit11, u"posta"},    {u.DBEdit17, u"nomenkla"}, {u.DBEdit18, u"nazevosiva"},
+        {u.DBEdit1, u"cislodokla"}};
+    for (const auto& [edit, column] : shown)
+        b.bindEdit(edit, QString::fromUtf16(column), true);
+    connect(m_logic.get(), &TicketEditor::updateRecord, m_binding.get(), &FieldBinding::commitAll);
+}
+
+void TicketEntryForm::connectHandlers() {
+    Ui::TicketEntryForm& u = *m_ui;
+    connect(u.ButtonA, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketEntryForm::chooseFromAddressBook));
+    connect(u.ButtonK, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketEntryForm::chooseCommodity));
+    connect(u.Button1, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::goBack));
+    connect(u.Button2, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketEntryForm::saveTicket));
+    connect(u.Button5, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readGross));
+    connect(u.Button6, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readTare));
+    connect(u.Button7, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readNet));
+    connect(u.CheckBox1, &QCheckBox::clicked, this,
+            ui::guarded(this, &TicketEntryForm::certificateClicked));
+    connect(m_logic.get(), &TicketEditor::readingStarted, this,
+            ui::guarded(this, &TicketEntryForm::readingStarted));
+    connect(m_logic.get(), &TicketEditor::readingFinished, this,
+            ui::guarded(this, &TicketEntryForm::readingFinished));
+    // Keys typed into a weight stamp its moment; changes made by the program are stamped by
+    // the logic when the column changes.
+    connect(u.EditBrutto, &QLineEdit::textEdited, this,
+            ui::guarded(this, &TicketEntryForm::grossTyped));
+    connect(u.EditTara, &QLineEdit::textEdited, this,
+            ui::guarded(this, &TicketEntryForm::tareTyped));
+    // "S" has no action.
+}
+
+void TicketEntryForm::loadSettings(const QString& programDirectory) {
+    const QString programConfig = programDirectory + QString::fromUtf16(kProgramConfigFile);
+    // A scale directory that does not exist is named now, not after a ten-second wait; the
+    // weighing buttons still follow the key alone.
+    ui::runGuarded(this, [&] { checkScaleDirectory(programConfig); });
+    ui::runGuarded(this,
+                   [&] { m_logic->create(programConfig, QString::fromUtf16(kWarehousesFile)); });
+    const bool scale = m_logic->scaleEnabled();
+    m_ui->Button5->setEnabled(scale);
+    m_ui->Button6->setEnabled(scale);
+    m_ui->Button7->setEnabled(scale);
+    m_ui->RxDBComboBoxSklad->clear();
+    m_ui->RxDBComboBoxSklad->addItems(m_logic->warehouseEntries());
+    m_binding->refresh();
+}
+
+int TicketEntryForm::exec() {
+    // A workstation number that cannot name a table, or one that another running program
+    // holds: the form does not open at all.
+    if (!ui::runGuarded(this, [this] {
+            validateWorkstationNumber(m_context.workstation);
+            m_context.claim.require(m_context.workstation);
+        }))
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+void TicketEntryForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ui::runGuarded(this, [this] { loadTicket(); });
+}
+
+void TicketEntryForm::loadTicket() {
+    m_logic->setTicketId(m_ticketId);
+    m_logic->open();
+}
+
+void TicketEntryForm::done(int result) {
+    ui::runGuarded(this, [this] { closeTicket(); });
+    QDialog::done(result);
+}
+
+void TicketEntryForm::closeTicket() {
+    m_logic->close();
+}
+
+void TicketEntryForm::keyPressEvent(QKeyEvent* event) {
+    // No cancel button: Escape does not close the form.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TicketEntryForm::enterAsTab(QWidget* focused) {
+    if (auto* button = qobject_cast<QPushButton*>(focused)) {
+        button->click(); // a focused button is pressed
+        return true;
+    }
+    if (qobject_cast<QAbstractButton*>(focused))
+        return true; // check box, radio button: nothing, as the form has no default button
+    focusNextPrevChild(true);
+    return true;
+}
+
+bool TicketEntryForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            watched->isWidgetType()) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->window() == this)
+                return enterAsTab(focused);
+        }
+    } else if (event->type() == QEvent::FocusOut && watched->isWidgetType()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Switching to another window or a popup is not leaving the control.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            controlLeft(static_cast<QWidget*>(watched));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TicketEntryForm::controlLeft(QWidget* control) {
+    QWidget* bound = control;
+    if (!m_binding->isBound(bound) && control->parentWidget() &&
+        m_binding->isBound(control->parentWidget()))
+        bound = control->parentWidget(); // the line edit inside the warehouse box
+    if (!m_binding->isBound(bound))
+        return;
+    QPointer<QWidget> guard(bound);
+    const bool ok = ui::runGuarded(this, [&] {
+        // The typed text reaches its column first; the exit handler sees it there.
+        m_binding->commit(bound);
+        const Ui::TicketEntryForm& u = *m_ui;
+        if (bound == u.EditICO)
+            lookUpPartnerByIco();
+        else if (bound == u.DBEdit16)
+            lookUpCommodityByCode();
+        else if (bound == u.EditBrutto)
+            grossLeft();
+        else if (bound == u.EditTara)
+            tareLeft();
+    });
+    if (!ok && guard) {
+        // Text that does not convert keeps the focus in its edit.
+        QTimer::singleShot(0, guard, [guard] {
+            if (guard)
+                guard->setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void TicketEntryForm::lookUpPartnerByIco() {
+    QWidget* next = QApplication::focusWidget();
+    if (next == m_ui->Button1 || next == m_ui->ButtonA || !m_addressBook)
+        return;
+    switch (m_logic->partnerByIco(*m_addressBook->partnerList())) {
+    case TicketEditor::Lookup::Found:
+        m_ui->DBEditSmlouva->setFocus(Qt::OtherFocusReason);
+        break;
+    case TicketEditor::Lookup::NotFound:
+        m_ui->EditICO->setFocus(Qt::OtherFocusReason);
+        break;
+    case TicketEditor::Lookup::Skipped:
+        break;
+    }
+}
+
+void TicketEntryForm::chooseFromAddressBook() {
+    if (!m_addressBook)
+        return;
+    m_addressBook->partnerList()->setConnection(&m_context.connection);
+    QPointer<TicketEntryForm> self(this);
+    ui::execModal(*m_addressBook);
+    if (!self || !m_addressBook)
+        return;
+    if (m_addressBook->partnerTaken()) {
+        m_logic->takePartner(*m_addressBook->partnerList());
+        m_ui->DBEditSmlouva->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TicketEntryForm::chooseCommodity() {
+    QPointer<TicketEntryForm> self(this);
+    bool accepted = false;
+    {
+        lookup::LookupSearch search(this);
+        search.setMode(lookup::SearchMode::PartOfText);
+        search.setQuery(&m_logic->commodityList());
+        accepted = search.execute(QStringLiteral("nazev"), 500, QStringLiteral("převzít"),
+                                  QString(), QString());
+        if (!self)
+            return;
+    }
+    if (accepted) {
+        m_logic->takeCommodity();
+        m_ui->DBEdit12->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_ui->DBEdit16->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TicketEntryForm::lookUpCommodityByCode() {
+    QWidget* next = QApplication::focusWidget();
+    if (next == m_ui->Button1 || next == m_ui->ButtonK)
+        return;
+    switch (m_logic->commodityByCode()) {
+    case TicketEditor::Lookup::Found:
+        m_ui->DBEdit12->setFocus(Qt::OtherFocusReason);
+        break;
+    case TicketEditor::Lookup::NotFound:
+        m_ui->DBEdit16->setFocus(Qt::OtherFocusReason);
+        break;
+    case TicketEditor::Lookup::Skipped:
+        break;
+    }
+}
+
+void TicketEntryForm::grossTyped() {
+    m_logic->weightTyped(Weight::Gross);
+}
+
+void TicketEntryForm::tareTyped() {
+    m_logic->weightTyped(Weight::Tare);
+}
+
+void TicketEntryForm::grossLeft() {
+    m_logic->netWeightRule(Weight::Gross);
+}
+
+void TicketEntryForm::tareLeft() {
+    m_logic->netWeightRule(Weight::Tare);
+}
+
+void TicketEntryForm::certificateClicked() {
+    m_logic->setCertificate(m_ui->CheckBox1->isChecked());
+}
+
+void TicketEntryForm::goBack() {
+    m_logic->back();
+    reject();
+}
+
+void TicketEntryForm::saveTicket() {
+    {
+        // The save may wait for another workstation's lock, for a bounded time.
+        const ui::WaitCursor wait;
+        TicketSave(*m_logic).run();
+    }
+    accept();
+}
+
+void TicketEntryForm::readGross() {
+    m_logic->startReading(ScaleButton::Gross);
+}
+
+void TicketEntryForm::readTare() {
+    m_logic->startReading(ScaleButton::Tare);
+}
+
+void TicketEntryForm::readNet() {
+    m_logic->startReading(ScaleButton::Net);
+}
+
+QPushButton* TicketEntryForm::scaleButton(ScaleButton button) const {
+    switch (button) {
+    case ScaleButton::Gross:
+        return m_ui->Button5;
+    case ScaleButton::Tare:
+        return m_ui->Button6;
+    case ScaleButton::Net:
+        break;
+    }
+    return m_ui->Button7;
+}
+
+void TicketEntryForm::readingStarted(ScaleButton button) {
+    // One reading at a time: the other weighing buttons wait with it. The pressed one keeps
+    // the focus (a second press does nothing while it waits).
+    for (QPushButton* b : {m_ui->Button5, m_ui->Button6, m_ui->Button7})
+        b->setEnabled(b == scaleButton(button));
+    if (button != ScaleButton::Net && !m_waitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    }
+}
+
+void TicketEntryForm::readingFinished(ScaleButton button, TicketEditor::Reading reading,
+                                      const QString& error) {
+    if (m_waitCursor) {
+        QApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
+    const bool scale = m_logic->scaleEnabled();
+    for (QPushButton* b : {m_ui->Button5, m_ui->Button6, m_ui->Button7})
+        b->setEnabled(scale);
+    switch (reading) {
+    case TicketEditor::Reading::Taken:
+        // "Netto" moves on to the note; a gross or tare reading leaves the focus where it is.
+        if (button == ScaleButton::Net)
+            m_ui->EditPOZNAMKA->setFocus(Qt::OtherFocusReason);
+        break;
+    case TicketEditor::Reading::NoAnswer:
+        ui::showMessage(this, QStringLiteral("Váha není autorizována."), ui::BoxKind::Information);
+        break;
+    case TicketEditor::Reading::Failed:
+        ui::showError(this, error);
+        break;
+    case TicketEditor::Reading::Abandoned:
+        break;
+    }
+}
+
+} // namespace vaha::tickets
