@@ -1,5 +1,7 @@
 #include "util/exchangefile.h"
 
+#include "util/uniquefd.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,14 +22,6 @@ QByteArray nativePath(const QString& path) {
 QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -65,7 +59,7 @@ bool replaceFileNoFollow(const QString& path, const QByteArray& bytes, const QDa
         ::unlink(tmp.constData());
         return false;
     };
-    Fd out;
+    UniqueFd out;
     out.fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (out.fd < 0) {
         if (reason)
@@ -97,7 +91,7 @@ bool replaceFileNoFollow(const QString& path, const QByteArray& bytes, const QDa
 
 SmallFile readSmallRegularFile(const QString& path, qint64 maxBytes) {
     SmallFile result;
-    Fd in;
+    UniqueFd in;
     in.fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in.fd < 0) {
         const int error = errno;

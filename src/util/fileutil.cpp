@@ -2,6 +2,7 @@
 
 #include "util/cp1250.h"
 #include "util/error.h"
+#include "util/uniquefd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,15 +18,6 @@ QDateTime modificationTime(const struct stat& st) {
     return QDateTime::fromSecsSinceEpoch(qint64(st.st_mtim.tv_sec));
 }
 
-// Closes a descriptor on every way out.
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 QDateTime evenSecondsFileTime(const QDateTime& moment) {
@@ -34,14 +26,14 @@ QDateTime evenSecondsFileTime(const QDateTime& moment) {
 }
 
 bool copyFileKeepDate(const QString& source, const QString& destination) {
-    Fd in;
+    UniqueFd in;
     in.fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0)
         return false;
     struct stat st {};
     const bool haveTime = ::fstat(in.fd, &st) == 0;
 
-    Fd out;
+    UniqueFd out;
     out.fd = ::open(QFile::encodeName(destination).constData(),
                     O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out.fd < 0)

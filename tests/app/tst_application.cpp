@@ -90,9 +90,7 @@ private Q_SLOTS:
         TestDatabase db;
         QTemporaryDir place;
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
-        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")),
-                        "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + db.name().toLatin1() +
-                            "\r\nSQLport=" + QByteArray::number(TestDatabase::port()) + "\r\n");
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")), db.logonSection());
         const QString previous = QDir::currentPath();
         QDir::setCurrent(place.filePath(QStringLiteral("work")));
 

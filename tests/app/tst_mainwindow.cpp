@@ -44,11 +44,6 @@ private:
     QString m_previous;
 };
 
-QByteArray logon(const TestDatabase& db, const QByteArray& extra = {}) {
-    return "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + db.name().toLatin1() +
-           "\r\nSQLport=" + QByteArray::number(TestDatabase::port()) + "\r\n" + extra;
-}
-
 template <typename T> T* child(QObject* parent, const char* name) {
     T* found = parent->findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -96,7 +91,7 @@ private Q_SLOTS:
     }
 
     void startShowsTodaysOpenTicketsWithTheExactStatement() {
-        auto s = start(logon(*m_db, "CisloPC=3\r\n"));
+        auto s = start(m_db->logonSection(0, "CisloPC=3\r\n"));
         QVERIFY(s->boxes.boxes().isEmpty());
         const QStringList expected{QStringLiteral("select * from vazlab"),
                                    QStringLiteral("where 1=1"),
@@ -119,7 +114,7 @@ private Q_SLOTS:
     }
 
     void filtersBuildTheirStatements() {
-        auto s = start(logon(*m_db));
+        auto s = start(m_db->logonSection());
         QWidget* w = s->window.get();
         const int sent = int(s->sent.size());
 
@@ -148,7 +143,7 @@ private Q_SLOTS:
     }
 
     void newAndEditOpenTheEntryFormWithTheTicketId() {
-        auto s = start(logon(*m_db));
+        auto s = start(m_db->logonSection());
         tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         s->boxes.clear(); // the form's own start-up reports (no sklady.txt here) are not ours
@@ -178,7 +173,7 @@ private Q_SLOTS:
     }
 
     void editOnAClosedListReportsTheMissingField() {
-        auto s = start(logon(*m_db));
+        auto s = start(m_db->logonSection());
         tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         s->boxes.clear();
@@ -222,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, extra);
         QFETCH(QString, message);
         // The first SQLport key counts, so the bad one goes first.
-        QByteArray ini = "[LogON]\r\n" + extra + logon(*m_db).mid(9);
+        QByteArray ini = "[LogON]\r\n" + extra + m_db->logonSection().mid(9);
         auto s = start(ini);
         QVERIFY(s->window->isVisible());
         QCOMPARE(s->boxes.boxes().size(), 1);
@@ -242,7 +237,7 @@ private Q_SLOTS:
     }
     void workstationNumberThatCannotNameATableIsRefused() {
         QFETCH(QString, number);
-        auto s = start(logon(*m_db, "CisloPC=" + number.toLatin1() + "\r\n"));
+        auto s = start(m_db->logonSection(0, "CisloPC=" + number.toLatin1() + "\r\n"));
         QCOMPARE(s->boxes.boxes().size(), 1);
         QVERIFY2(s->boxes.boxes()[0].text.contains(QStringLiteral("CisloPC")),
                  qPrintable(s->boxes.boxes()[0].text));
@@ -267,7 +262,7 @@ private Q_SLOTS:
     void logonTextsWindows1250CannotHoldAreNamed() {
         QFETCH(QByteArray, line);
         QFETCH(QString, message);
-        auto s = start("\xEF\xBB\xBF[LogON]\r\n" + line + "\r\n" + logon(*m_db).mid(9));
+        auto s = start("\xEF\xBB\xBF[LogON]\r\n" + line + "\r\n" + m_db->logonSection().mid(9));
         QVERIFY(s->window->isVisible());
         QCOMPARE(s->boxes.boxes().size(), 1);
         const QString text = s->boxes.boxes()[0].text;
@@ -289,7 +284,7 @@ private Q_SLOTS:
     }
     void doubleClickAnywhereInTheListEdits() {
         QFETCH(QString, where);
-        auto s = start(logon(*m_db));
+        auto s = start(m_db->logonSection());
         tickets::TicketEntryForm form(s->context, s->window.get());
         s->window->setEntryForm(&form);
         auto* grid = child<QTableView>(s->window.get(), "suiDBGrid1");
@@ -352,7 +347,7 @@ private Q_SLOTS:
     }
 
     void closingTheMenuItemEndsTheWindow() {
-        auto s = start(logon(*m_db));
+        auto s = start(m_db->logonSection());
         child<QAction>(s->window.get(), "Opravdu1")->trigger();
         QVERIFY(!s->window->isVisible());
     }

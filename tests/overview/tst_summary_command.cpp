@@ -6,7 +6,6 @@
 #include "support/testutil.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,31 +58,20 @@ private Q_SLOTS:
         // The office layout: the shared configuration file beside the working directory.
         QTemporaryDir place;
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
-        test::writeFile(
-            place.filePath(QStringLiteral("trivon05.ini")),
-            "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + m_db->name().toLatin1() +
-                "\r\nSQLport=" + QByteArray::number(port ? port : TestDatabase::port()) +
-                "\r\nCisloPC=7\r\n");
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")),
+                        m_db->logonSection(port, "CisloPC=7\r\n"));
         const QString path = place.filePath(QStringLiteral("work/") + file);
         if (file != u"-" && !file.contains(u'/'))
             test::writeFile(path, "older copy"); // replaced without asking
 
-        QProcess program;
-        program.setWorkingDirectory(place.filePath(QStringLiteral("work")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display and no platform chosen
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
         QStringList all{QStringLiteral("--summary")};
         all << arguments;
         if (file != u"-")
             all << path;
-        program.start(qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"), all);
-        QVERIFY(program.waitForFinished(60000));
-        const QString errors = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        const auto [code, errors] = test::runWithoutDisplay(
+            qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"),
+            place.filePath(QStringLiteral("work")), all);
+        QVERIFY2(code == exitCode, qPrintable(errors));
         if (exitCode != 0) {
             QVERIFY2(errors.contains(QStringLiteral("vahaPLX --summary: ")), qPrintable(errors));
             QVERIFY2(errors.contains(content), qPrintable(errors));

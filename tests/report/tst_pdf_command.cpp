@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,25 +21,13 @@ class TestPdfCommand : public QObject {
     // code and standard error.
     std::pair<int, QString> run(const QString& programDir, const QTemporaryDir& place,
                                 const QStringList& arguments) {
-        QProcess program;
-        program.setWorkingDirectory(place.filePath(QStringLiteral("work")));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // no display and no platform chosen
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
-        program.start(programDir + QStringLiteral("/vahaPLX"), arguments);
-        if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
-            return {-1, QStringLiteral("the program did not end by itself")};
-        return {program.exitCode(), QString::fromUtf8(program.readAllStandardError())};
+        return test::runWithoutDisplay(programDir + QStringLiteral("/vahaPLX"),
+                                       place.filePath(QStringLiteral("work")), arguments);
     }
 
     void writeLogon(const QTemporaryDir& place) {
         QDir(place.path()).mkpath(QStringLiteral("work"));
-        test::writeFile(
-            place.filePath(QStringLiteral("trivon05.ini")),
-            "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + m_db->name().toLatin1() +
-                "\r\nSQLport=" + QByteArray::number(TestDatabase::port()) + "\r\n");
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")), m_db->logonSection());
     }
 
 private Q_SLOTS:
@@ -72,11 +59,8 @@ private Q_SLOTS:
         // The office layout: the shared configuration file beside the working directory.
         QTemporaryDir place;
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
-        test::writeFile(
-            place.filePath(QStringLiteral("trivon05.ini")),
-            "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + m_db->name().toLatin1() +
-                "\r\nSQLport=" + QByteArray::number(port ? port : TestDatabase::port()) +
-                "\r\nCisloPC=7\r\n");
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")),
+                        m_db->logonSection(port, "CisloPC=7\r\n"));
         const QString pdf = place.filePath(QStringLiteral("archiv/dodaci list 61.pdf"));
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("archiv")));
         test::writeFile(pdf, "older copy"); // replaced without asking

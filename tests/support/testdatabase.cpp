@@ -32,6 +32,11 @@ QString TestDatabase::host() {
     return qEnvironmentVariable("VAHA_TEST_DB_HOST", QStringLiteral("127.0.0.1"));
 }
 
+QByteArray TestDatabase::logonSection(int port, const QByteArray& extra) const {
+    return "[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nDatabase=" + m_name.toLatin1() +
+           "\r\nSQLport=" + QByteArray::number(port ? port : TestDatabase::port()) + "\r\n" + extra;
+}
+
 int TestDatabase::port() {
     return requireEnv("VAHA_TEST_DB_PORT").toInt();
 }

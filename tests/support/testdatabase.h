@@ -33,6 +33,10 @@ public:
 
     void loadDemoData();
 
+    // The [LogON] section of trivon05.ini for this database as root over TCP, on `port` (0:
+    // the test server's), followed by `extra` lines.
+    QByteArray logonSection(int port = 0, const QByteArray& extra = {}) const;
+
     static QString sourceDir();
 
 private:

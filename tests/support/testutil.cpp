@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 #include <utime.h>
 
@@ -33,6 +35,21 @@ QString makeTempDir(QTemporaryDir& dir) {
 void setMtime(const QString& path, qint64 secs) {
     utimbuf t{time_t(secs), time_t(secs)};
     QVERIFY(::utime(QFile::encodeName(path).constData(), &t) == 0);
+}
+
+std::pair<int, QString> runWithoutDisplay(const QString& program, const QString& workingDir,
+                                          const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(workingDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, QStringLiteral("the program did not end by itself")};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace vaha::test

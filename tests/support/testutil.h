@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace vaha::test {
 
@@ -14,5 +16,10 @@ QString makeTempDir(QTemporaryDir& dir);
 
 // Sets a file's modification time (seconds since 1970); fails the test when it cannot.
 void setMtime(const QString& path, qint64 secs);
+
+// Runs `program` in `workingDir` with `arguments` and no display (no platform chosen); its exit
+// code and standard error, -1 when it did not end by itself within a minute.
+std::pair<int, QString> runWithoutDisplay(const QString& program, const QString& workingDir,
+                                          const QStringList& arguments);
 
 } // namespace vaha::test
