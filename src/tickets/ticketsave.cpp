@@ -97,6 +97,12 @@ void TicketSave::save() {
 
     m_scriptLines = {QStringLiteral("BEGIN;")};
     m_editor.stampSuppression = 1;
+    // A save that leaves the row editable (refused, or posted but not saved) hands the form back
+    // to the operator: a weight typed or read then stamps its moment again.
+    const auto stampsBack = qScopeGuard([this] {
+        if (m_editor.workingRow().isEditing())
+            m_editor.stampSuppression = 0;
+    });
     if (!m_isNew) {
         m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
                              QString::number(m_editor.ticketId()) + u';');

@@ -186,9 +186,11 @@ private Q_SLOTS:
         QCOMPARE(f.ticket(id, "concat(datum,'|',spz)"), QStringLiteral("2025-12-30|1AB 2345"));
         QVERIFY(e->workingRow().isEditing());
         e->workingRow().setDisplayText(u"datum", "29.12.2025");
+        e->workingRow().setFloat(u"tara", 14.5); // a weight after the refusal stamps its moment
         save(*e);
-        QCOMPARE(f.ticket(id, "concat(cislodokla,'|',datum,'|',spz)"),
-                 QStringLiteral("9|2025-12-29|9Z9 9999"));
+        QCOMPARE(f.ticket(id, "concat(cislodokla,'|',datum,'|',spz,'|',tara,'|',dattara > now() - "
+                              "interval 1 hour)"),
+                 QStringLiteral("9|2025-12-29|9Z9 9999|14.5000|1"));
     }
 
     void failingInsertLeavesVazlabAsItWas() {
