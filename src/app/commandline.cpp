@@ -11,6 +11,7 @@
 namespace vaha::app {
 namespace {
 
+// Every batch command; a new one is one more row.
 constexpr BatchCommand kBatchCommands[] = {
     {u"--pdf", u"ID SOUBOR", u"Uloží dodací list vážního listu ID do souboru PDF a skončí.",
      &report::runPdfCommand},
@@ -31,10 +32,6 @@ void print(FILE* stream, const QString& text) {
 }
 
 } // namespace
-
-std::span<const BatchCommand> batchCommands() {
-    return kBatchCommands;
-}
 
 const BatchCommand* findBatchCommand(QStringView firstArgument) {
     for (const BatchCommand& command : kBatchCommands) {

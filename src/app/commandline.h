@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <span>
 
 // The program's command line: batch commands that work without a window (chosen by the first
 // argument), the help and the version (answered without a window or a connection), and
@@ -16,9 +15,6 @@ struct BatchCommand {
     QStringView description;                  // for the help
     int (*run)(const QStringList& arguments); // arguments from the name on; the exit status
 };
-
-// Every batch command; a new one is one more row in commandline.cpp.
-std::span<const BatchCommand> batchCommands();
 
 // The batch command that `firstArgument` names, or null.
 const BatchCommand* findBatchCommand(QStringView firstArgument);

@@ -31,9 +31,8 @@ public:
     void require(const QString& workstation);
 
     State state() const { return m_state; }
-    // Where the server can tell: the address of the computer whose program holds the number.
-    const QString& holder() const { return m_holder; }
-    // The user's message for a number held elsewhere.
+    // The user's message for a number held elsewhere, naming the computer whose program holds
+    // it where the server can tell.
     QString heldElsewhereMessage() const;
 
     // A statement whose single value is 1 while this session holds the claim (always 1 when

@@ -7,15 +7,4 @@ QStringList groupingChoices() {
             QStringLiteral("komodity"), QStringLiteral("partnera"), QStringLiteral("skladu")};
 }
 
-QString groupingTitle(Grouping grouping) {
-    static const QStringList titles{QStringLiteral("Den"),     QStringLiteral("Týden"),
-                                    QStringLiteral("Měsíc"),   QStringLiteral("Komodita"),
-                                    QStringLiteral("Partner"), QStringLiteral("Sklad")};
-    return titles.at(int(grouping));
-}
-
-QString groupingName(Grouping grouping) {
-    return groupingTitle(grouping).toLower();
-}
-
 } // namespace vaha::overview

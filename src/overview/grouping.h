@@ -10,9 +10,5 @@ enum class Grouping { Day, Week, Month, Commodity, Partner, Warehouse };
 
 // "dne", "týdne" …: the choices of "Seskupit podle", in the order of the enumeration.
 QStringList groupingChoices();
-// "Den", "Týden" …: the title of the table's first column.
-QString groupingTitle(Grouping grouping);
-// "den", "týden" …: for texts such as file headers.
-QString groupingName(Grouping grouping);
 
 } // namespace vaha::overview
