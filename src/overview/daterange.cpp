@@ -1,5 +1,7 @@
 #include "overview/daterange.h"
 
+#include "util/error.h"
+
 #include <QRegularExpression>
 
 namespace vaha::overview {
@@ -52,6 +54,16 @@ DateRange isoWeek(int yearWeek) {
     const QDate fourth(year, 1, 4);
     const QDate monday = fourth.addDays(1 - fourth.dayOfWeek() + (week - 1) * 7);
     return {monday, monday.addDays(6)};
+}
+
+QString rangeCondition(const DateRange& range) {
+    return QStringLiteral("datum between %1 and %2").arg(sqlDate(range.from), sqlDate(range.to));
+}
+
+void requireValidRange(const DateRange& range) {
+    if (!range.isValid())
+        throw Error(QStringLiteral("Období musí mít platné datum od i do a začátek nesmí být po "
+                                   "konci."));
 }
 
 } // namespace vaha::overview

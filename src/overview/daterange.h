@@ -29,6 +29,11 @@ QString rangeText(const DateRange& range);
 QString dateText(QDate day);
 // A date as SQL takes it: '2025-07-01'.
 QString sqlDate(QDate day);
+// "datum between '…' and '…'": the tickets of the range.
+QString rangeCondition(const DateRange& range);
+// Throws vaha::Error, in the user's words, for a range without both dates or ending before it
+// begins.
+void requireValidRange(const DateRange& range);
 
 // A date given on the command line or typed: "2025-07-01" or "1.7.2025"; nullopt for anything
 // else (also for a day that does not exist).

@@ -21,10 +21,6 @@ QString nameExpression(Grouping grouping) {
     return grouping == Grouping::Partner ? QStringLiteral("max(nazevpodni)") : QStringLiteral("''");
 }
 
-QString rangeCondition(const DateRange& range) {
-    return QStringLiteral("datum between %1 and %2").arg(sqlDate(range.from), sqlDate(range.to));
-}
-
 // The figures of a group: closed and open tickets, received and delivered net weight with the
 // certified part, and the weighted means' products and weights (so that groups add up).
 QStringList sums() {
@@ -64,12 +60,6 @@ GroupTotals readTotals(const db::Query& q, int first) {
     g.impuritiesProduct = q.asFloat(first + 8);
     g.impuritiesKg = q.asFloat(first + 9);
     return g;
-}
-
-void requireValid(const DateRange& range) {
-    if (!range.isValid())
-        throw Error(QStringLiteral("Období musí mít platné datum od i do a začátek nesmí být po "
-                                   "konci."));
 }
 
 // Key text and name of a group as the window shows them.
@@ -176,7 +166,7 @@ QString groupsSql(const DateRange& range, Grouping grouping, const QString& inde
 
 IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
                                   Grouping grouping) {
-    requireValid(range);
+    requireValidRange(range);
     IntakeOverview out;
     out.range = range;
     out.grouping = grouping;

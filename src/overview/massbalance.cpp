@@ -50,10 +50,6 @@ QString periodKey(BalancePeriod period) {
     return {};
 }
 
-QString rangeCondition(const DateRange& range) {
-    return QStringLiteral("datum between %1 and %2").arg(sqlDate(range.from), sqlDate(range.to));
-}
-
 DateRange periodOf(QDate day, BalancePeriod period) {
     switch (period) {
     case BalancePeriod::Quarter:
@@ -183,9 +179,7 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
 
 MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
                             BalancePeriod period) {
-    if (!range.isValid())
-        throw Error(QStringLiteral("Období musí mít platné datum od i do a začátek nesmí být po "
-                                   "konci."));
+    requireValidRange(range);
     MassBalance out;
     out.range = range;
     out.period = period;

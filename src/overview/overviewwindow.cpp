@@ -192,13 +192,9 @@ void OverviewWindow::buildUi() {
             ui::guarded(this, &OverviewWindow::previewSummary));
     connect(close, &QPushButton::clicked, this, ui::guarded(this, &OverviewWindow::closeWindow));
     connect(m_balanceGrid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) {
-                ui::runGuarded(this, [&] { explainBalanceRow(index); });
-            });
+            ui::guarded(this, &OverviewWindow::explainBalanceRow));
     connect(m_uncoveredGrid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) {
-                ui::runGuarded(this, [&] { openUncoveredTicket(index); });
-            });
+            ui::guarded(this, &OverviewWindow::openUncoveredTicket));
 }
 
 void OverviewWindow::showEvent(QShowEvent* event) {

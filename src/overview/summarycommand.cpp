@@ -54,8 +54,7 @@ int runSummaryCommand(const QStringList& arguments) {
             writeSummaryPdf(file, summary);
         return 0;
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const Error*>(&e);
-        printError(error ? error->message() : QString::fromUtf8(e.what()));
+        printError(errorText(e));
         return 1;
     }
 }

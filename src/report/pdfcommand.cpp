@@ -51,8 +51,7 @@ int runPdfCommand(const QStringList& arguments) {
         report.exportPdf(file);
         return 0;
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const Error*>(&e);
-        printError(error ? error->message() : QString::fromUtf8(e.what()));
+        printError(errorText(e));
         return 1;
     }
 }

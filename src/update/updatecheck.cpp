@@ -86,8 +86,7 @@ void UpdateCheck::versionFileFetched() {
     try {
         judgeVersionFile();
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const Error*>(&e);
-        finish({CheckResult::Failed, error ? error->message() : QString::fromUtf8(e.what())});
+        finish({CheckResult::Failed, errorText(e)});
     }
 }
 

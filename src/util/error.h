@@ -20,4 +20,11 @@ private:
     QByteArray m_utf8;
 };
 
+// The text to show for an exception: an Error's message, any other exception's own text.
+inline QString errorText(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace vaha

@@ -22,10 +22,8 @@ bool runGuarded(QWidget* context, const std::function<void()>& handler) {
     try {
         handler();
         return true;
-    } catch (const Error& e) {
-        report(context, e.message());
     } catch (const std::exception& e) {
-        report(context, QString::fromUtf8(e.what()));
+        report(context, errorText(e));
     } catch (...) {
         report(context, QStringLiteral("Neznámá chyba."));
     }
