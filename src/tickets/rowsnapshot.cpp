@@ -89,18 +89,28 @@ QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& 
     return changes;
 }
 
-QString describeChanges(const QList<ColumnChange>& changes, const QString& beforeLabel,
-                        const QString& afterLabel, int limit) {
+QString describeChanges(const QList<ColumnChange>& changes,
+                        const std::function<QString(const ColumnChange&)>& line, int limit) {
     QStringList lines;
     for (const ColumnChange& c : changes) {
         if (lines.size() == limit) {
             lines.append(QStringLiteral("… a další sloupce (celkem %1)").arg(changes.size()));
             break;
         }
-        lines.append(QStringLiteral("%1: %2 „%3“, %4 „%5“")
-                         .arg(c.column, beforeLabel, c.before, afterLabel, c.after));
+        lines.append(line(c));
     }
     return lines.join(u'\n');
+}
+
+QString describeChanges(const QList<ColumnChange>& changes, const QString& beforeLabel,
+                        const QString& afterLabel, int limit) {
+    return describeChanges(
+        changes,
+        [&](const ColumnChange& c) {
+            return QStringLiteral("%1: %2 „%3“, %4 „%5“")
+                .arg(c.column, beforeLabel, c.before, afterLabel, c.after);
+        },
+        limit);
 }
 
 } // namespace vaha::tickets

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,7 +50,11 @@ QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& 
                                    Compare compare = Compare::Bytes,
                                    const QStringList& ignored = {});
 
-// "SLOUPEC: před → po" lines for a message, at most `limit` of them.
+// One line of a message per change, written by `line`, at most `limit` of them and then how
+// many there are in all.
+QString describeChanges(const QList<ColumnChange>& changes,
+                        const std::function<QString(const ColumnChange&)>& line, int limit = 8);
+// "SLOUPEC: před „…“, po „…“" lines for a message, at most `limit` of them.
 QString describeChanges(const QList<ColumnChange>& changes, const QString& beforeLabel,
                         const QString& afterLabel, int limit = 8);
 

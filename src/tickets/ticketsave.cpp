@@ -325,20 +325,15 @@ void TicketSave::checkStoredTicket() {
     const QList<ColumnChange> changes = changedColumns(m_opened, stored);
     if (changes.isEmpty())
         return;
-    QStringList lines;
-    for (const ColumnChange& c : changes) {
-        if (lines.size() == 8) {
-            lines.append(QStringLiteral("… a další sloupce (celkem %1)").arg(changes.size()));
-            break;
-        }
-        lines.append(QStringLiteral("%1: nyní uloženo „%2“, při otevření „%3“, ve formuláři „%4“")
-                         .arg(c.column, c.after, c.before, m_posted.shown(c.column)));
-    }
+    const QString lines = describeChanges(changes, [this](const ColumnChange& c) {
+        return QStringLiteral("%1: nyní uloženo „%2“, při otevření „%3“, ve formuláři „%4“")
+            .arg(c.column, c.after, c.before, m_posted.shown(c.column));
+    });
     refuse(QStringLiteral("Lístek číslo %1 mezitím změnila jiná pracovní stanice. Aby se její "
                           "změny neztratily, nic nebylo uloženo. Zavřete formulář, otevřete "
                           "lístek znovu a své změny zapište do něj.\n")
                .arg(number) +
-           lines.join(u'\n'));
+           lines);
 }
 
 void TicketSave::requireOneRow(const QString& what) {
