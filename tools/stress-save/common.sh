@@ -104,6 +104,21 @@ stress_dates() {
     jan1=$((year + 1))-01-01
 }
 
+# Each year's numbers: one line per year; the totals in dups and gaps; a year that does not
+# start at 1, a duplicate or a gap is a fault (appended to faults).
+check_numbers() {
+    local y count d g first
+    dups=0 gaps=0
+    while read -r y count d g first; do
+        echo "year $y: $count tickets, $d duplicate numbers, $g gaps, first number $first"
+        dups=$((dups + d))
+        gaps=$((gaps + g))
+        [ "$first" -eq 1 ] || faults+=("the first number of $y is $first")
+    done < <(numbers_per_year)
+    [ "$dups" -eq 0 ] || faults+=("$dups duplicate numbers")
+    [ "$gaps" -eq 0 ] || faults+=("$gaps gaps")
+}
+
 # The port of workstation $1's server; a script with several servers defines its own.
 workstation_port() { echo "$port"; }
 
@@ -133,7 +148,7 @@ run_workstations() {
 # time per ticket; appends to faults; sets total, attempts (transaction runs), dups, gaps,
 # seconds (from the common start to the last workstation's end) and rate (saves per second).
 check_saves() {
-    local n=$1 m=$2 w line s a v in_save=0 failed markers half y count d g first
+    local n=$1 m=$2 w line s a v in_save=0 failed markers half
     attempts=0 seconds=0
     for w in $(seq 1 "$n"); do
         line=$(tail -1 "$work/ws$w.out")
@@ -153,15 +168,7 @@ check_saves() {
     [ "$markers" -eq "$total" ] || faults+=("$((total - markers)) tickets saved twice")
     half=$(not_whole "$dec31" "$jan1")
     [ "$half" -eq 0 ] || faults+=("$half tickets not whole")
-    dups=0 gaps=0
-    while read -r y count d g first; do
-        echo "year $y: $count tickets, $d duplicate numbers, $g gaps, first number $first"
-        dups=$((dups + d))
-        gaps=$((gaps + g))
-        [ "$first" -eq 1 ] || faults+=("the first number of $y is $first")
-    done < <(numbers_per_year)
-    [ "$dups" -eq 0 ] || faults+=("$dups duplicate numbers")
-    [ "$gaps" -eq 0 ] || faults+=("$gaps gaps")
+    check_numbers
     echo "whole tickets: $((total - half)) of $total; transaction runs: $attempts for $total saves" \
         "(most for one save: $(cat "$work"/ws*.log | sed -n 's/.* runs=\([0-9]*\).*/\1/p' | sort -n | tail -1))"
     LC_ALL=C awk -v t="$total" -v s="$seconds" -v v="$in_save" -v n="$n" 'BEGIN { if (t > 0)
