@@ -8,15 +8,11 @@
 #include <QTranslator>
 
 namespace vaha::app {
+namespace {
 
-void setUpApplication() {
-    QApplication::setApplicationName(QStringLiteral("vahaPLX"));
-    if (!installQtCzechTranslation())
-        qCWarning(log::lcStart)
-            << "Qt's Czech texts (qtbase_cs.qm, Debian package "
-               "qt6-translations-l10n) are missing: Qt's dialogs speak English.";
-}
-
+// Qt's Czech translation (qtbase_cs from Qt's translations directory) for its own dialogs and
+// menus: print, page setup, file dialogs, the text fields' context menus, standard buttons.
+// False when it is not installed; the dialogs then speak English.
 bool installQtCzechTranslation() {
     auto* translator = new QTranslator(qApp);
     if (!translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
@@ -26,6 +22,16 @@ bool installQtCzechTranslation() {
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    if (!installQtCzechTranslation())
+        qCWarning(log::lcStart)
+            << "Qt's Czech texts (qtbase_cs.qm, Debian package "
+               "qt6-translations-l10n) are missing: Qt's dialogs speak English.";
 }
 
 } // namespace vaha::app

@@ -7,9 +7,4 @@ namespace vaha::app {
 // read "Fvaha — Váha PLX"); Qt's own texts in Czech.
 void setUpApplication();
 
-// Qt's Czech translation (qtbase_cs from Qt's translations directory) for its own dialogs and
-// menus: print, page setup, file dialogs, the text fields' context menus, standard buttons.
-// False when it is not installed; the dialogs then speak English.
-bool installQtCzechTranslation();
-
 } // namespace vaha::app

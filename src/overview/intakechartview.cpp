@@ -13,10 +13,10 @@ namespace vaha::overview {
 namespace {
 
 // Distinct colours that print well, one per series; "ostatní" comes last and is grey.
-QColor seriesColour(std::size_t index, bool rest) {
+QColor seriesColour(const IntakeChart& intake, std::size_t index) {
     static const QColor colours[] = {{46, 125, 50},  {249, 168, 37}, {21, 101, 192}, {198, 40, 40},
                                      {106, 27, 154}, {0, 131, 143},  {239, 108, 0},  {93, 64, 55}};
-    if (rest)
+    if (index + 1 == intake.series.size() && intake.series[index].name == u"ostatní")
         return {150, 150, 150};
     return colours[index % std::size(colours)];
 }
@@ -76,7 +76,7 @@ void IntakeChartView::showBars(QChart* chart, const IntakeChart& intake) {
     for (std::size_t i = 0; i < intake.series.size(); ++i) {
         const IntakeSeries& s = intake.series[i];
         auto* set = new QBarSet(s.name);
-        set->setColor(seriesColour(i, s.name == u"ostatní" && i + 1 == intake.series.size()));
+        set->setColor(seriesColour(intake, i));
         set->setBorderColor(set->color());
         for (double t : s.tonnes)
             set->append(t);
@@ -113,6 +113,10 @@ void IntakeChartView::showAreas(QChart* chart, const IntakeChart& intake) {
         dates->setRange(intake.days.front().startOfDay(), intake.days.back().startOfDay());
 
     // Each area lies on the one before: its lower line is the previous upper line.
+    std::vector<double> x;
+    x.reserve(intake.days.size());
+    for (QDate day : intake.days)
+        x.push_back(double(day.startOfDay().toMSecsSinceEpoch()));
     std::vector<double> below(intake.days.size(), 0.0);
     QLineSeries* lower = nullptr;
     for (std::size_t i = 0; i < intake.series.size(); ++i) {
@@ -120,7 +124,7 @@ void IntakeChartView::showAreas(QChart* chart, const IntakeChart& intake) {
         auto* upper = new QLineSeries;
         for (std::size_t d = 0; d < intake.days.size(); ++d) {
             below[d] += s.tonnes[d];
-            upper->append(double(intake.days[d].startOfDay().toMSecsSinceEpoch()), below[d]);
+            upper->append(x[d], below[d]);
         }
         QLineSeries* lowerCopy = nullptr;
         if (lower) {
@@ -129,8 +133,7 @@ void IntakeChartView::showAreas(QChart* chart, const IntakeChart& intake) {
         }
         auto* area = new QAreaSeries(upper, lowerCopy);
         area->setName(s.name);
-        const QColor colour =
-            seriesColour(i, s.name == u"ostatní" && i + 1 == intake.series.size());
+        const QColor colour = seriesColour(intake, i);
         area->setColor(colour);
         area->setBorderColor(colour.darker(115));
         chart->addSeries(area);

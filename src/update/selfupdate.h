@@ -14,9 +14,9 @@
 namespace vaha::update {
 
 struct SelfUpdateEnvironment {
-    QString programDirectory; // empty: programDirectory()
+    QString programDirectory; // empty: vaha::programDirectory()
     QString baseUrl;          // empty: [UPDATE] BaseURL of vahaPLX.ini, else kDefaultBaseUrl
-    std::function<bool(const QString& commandLine)> startProgram; // empty: startProgram
+    std::function<bool(const QString& commandLine)> startProgram; // empty: vaha::startProgram()
     std::function<void()> terminateApplication;                   // empty: QCoreApplication::quit()
     std::optional<PublicKey> trustedKey;                          // empty: builtInUpdateKey()
     std::optional<qint64> installedBuild;                         // empty: programBuildCounter()
