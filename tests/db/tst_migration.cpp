@@ -7,6 +7,8 @@
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,11 +18,13 @@ using vaha::test::TestDatabase;
 
 namespace {
 
-// Runs the migration with the mariadb client, as a site would; its output.
-QString migrate(const TestDatabase& db) {
+QString numberingScript() {
+    return TestDatabase::sourceDir() + QStringLiteral("/sql/migrate-numbering.sql");
+}
+
+// Runs SQL text with the mariadb client, as a site would; its output.
+QString runClient(const TestDatabase& db, const QByteArray& script) {
     QProcess client;
-    client.setStandardInputFile(TestDatabase::sourceDir() +
-                                QStringLiteral("/sql/migrate-numbering.sql"));
     client.setProcessChannelMode(QProcess::MergedChannels);
     client.start(QStringLiteral("mariadb"),
                  {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
@@ -28,9 +32,51 @@ QString migrate(const TestDatabase& db) {
                   QString::number(TestDatabase::port()), QStringLiteral("-uroot"),
                   QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--batch"),
                   db.name()});
-    if (!client.waitForFinished(60000) || client.exitCode() != 0)
+    client.write(script);
+    client.closeWriteChannel();
+    if (!client.waitForFinished(120000) || client.exitCode() != 0)
         throw Error(QStringLiteral("the migration failed: ") + QString::fromUtf8(client.readAll()));
     return QString::fromUtf8(client.readAll());
+}
+
+QByteArray scriptText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read ") + path);
+    return file.readAll();
+}
+
+QString migrate(const TestDatabase& db) {
+    return runClient(db, scriptText(numberingScript()));
+}
+
+// Where each top-level statement of a client script ends (offsets just past its delimiter,
+// DELIMITER lines followed): the script cut at each of them is the script stopped there.
+QList<qsizetype> statementEnds(const QByteArray& script) {
+    QList<qsizetype> ends;
+    QByteArray delimiter = ";";
+    qsizetype lineStart = 0;
+    while (lineStart < script.size()) {
+        qsizetype lineEnd = script.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = script.size();
+        const QByteArray line = script.mid(lineStart, lineEnd - lineStart).trimmed();
+        if (line.startsWith("DELIMITER "))
+            delimiter = line.mid(10).trimmed();
+        else if (!line.startsWith("--") && line.endsWith(delimiter))
+            ends.append(lineEnd);
+        lineStart = lineEnd + 1;
+    }
+    return ends;
+}
+
+QStringList migrationScripts() {
+    QStringList paths;
+    const QDir dir(TestDatabase::sourceDir() + QStringLiteral("/sql"));
+    for (const QString& name :
+         dir.entryList({QStringLiteral("migrate-*.sql")}, QDir::Files, QDir::Name))
+        paths.append(dir.filePath(name));
+    return paths;
 }
 
 // A site's table as it was before the numbering key.
@@ -144,6 +190,72 @@ private Q_SLOTS:
                                            "from vazlab where id = ") +
                             ids[1]),
                  QStringLiteral("5:1:opraven"));
+    }
+
+    // Stopped after any statement (a lost connection, a closed terminal) and run again: the
+    // second run finishes the work, with or without shared numbers, and changes no ticket.
+    void numberingRerunsAfterStoppingAtAnyStatement_data() {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("stoppedWith");
+        const int statements = int(statementEnds(scriptText(numberingScript())).size());
+        for (int cut = 1; cut < statements; ++cut) {
+            QTest::addRow("shared numbers, stopped after statement %d", cut)
+                << true << cut << QString();
+            QTest::addRow("no shared numbers, stopped after statement %d", cut)
+                << false << cut << QString();
+        }
+        // What a run stopped between the marker column and the key leaves, however the script
+        // was cut into statements then.
+        QTest::addRow("shared numbers, marker column added, no markers")
+            << true << 0
+            << QStringLiteral("alter table vazlab add column cislodup smallint not null default 0");
+    }
+    void numberingRerunsAfterStoppingAtAnyStatement() {
+        QFETCH(bool, shared);
+        QFETCH(int, cut);
+        QFETCH(QString, stoppedWith);
+        auto db = oldSite();
+        ticket(*db, "2025-03-01", 5, "první");
+        ticket(*db, "2025-03-02", shared ? 5 : 6, "druhý");
+        ticket(*db, "2025-04-01", 7, "x");
+        ticket(*db, "2025-04-02", shared ? 7 : 8, "y");
+        const QString before = everyTicket(*db);
+        const QByteArray script = scriptText(numberingScript());
+        if (cut > 0)
+            runClient(*db, script.left(statementEnds(script).at(cut - 1)));
+        if (!stoppedWith.isEmpty())
+            db->exec(stoppedWith);
+        QVERIFY(migrate(*db).contains(QStringLiteral("Pojistka číslování je na místě")));
+        QVERIFY(migrate(*db).contains(QStringLiteral("Pojistka číslování je na místě")));
+        QCOMPARE(everyTicket(*db), before);
+        const bool hasMarkers = db->scalarInt(QStringLiteral(
+                                    "select count(*) from information_schema.columns where "
+                                    "table_schema = database() and column_name = 'cislodup'")) > 0;
+        QCOMPARE(hasMarkers, shared);
+        if (shared)
+            QCOMPARE(db->scalar(QStringLiteral("select group_concat(cislodup order by id) from "
+                                               "vazlab")),
+                     QStringLiteral("0,1,0,1"));
+    }
+
+    // Every migration script, on a database that already has what it adds (the reference
+    // schema), stopped after each statement and run again, then run whole twice: it never fails.
+    void everyMigrationRerunsOnACurrentDatabase() {
+        const QStringList scripts = migrationScripts();
+        QVERIFY(!scripts.isEmpty());
+        for (const QString& path : scripts) {
+            const QByteArray script = scriptText(path);
+            const QList<qsizetype> ends = statementEnds(script);
+            QVERIFY2(!ends.isEmpty(), qPrintable(path));
+            TestDatabase db(QStringLiteral("migration"));
+            ticket(db, "2025-03-01", 1, "A");
+            const QString before = everyTicket(db);
+            for (const qsizetype end : ends)
+                runClient(db, script.left(end));
+            runClient(db, script);
+            QCOMPARE(everyTicket(db), before);
+        }
     }
 };
 
