@@ -8,6 +8,7 @@
 #include "site/appcontext.h"
 #include "tickets/ticketentryform.h"
 #include "util/log.h"
+#include "util/sharedfiles.h"
 #include "widgets/guarded.h"
 
 #include <QFont>
@@ -24,6 +25,7 @@ void installFontSubstitutes() {
 }
 
 int runVahaPLX(int argc, char** argv) {
+    shareNewFilesWithGroup(); // the program directory is shared by the site's group
     if (asksForInformation(argc, argv))
         return printInformation(argc, argv); // no display, no window, no connection
     chooseBatchPlatform(argc, argv);         // --pdf and --summary need no display

@@ -2,6 +2,7 @@
 
 #include "util/cp1250.h"
 #include "util/error.h"
+#include "util/sharedfiles.h"
 #include "util/uniquefd.h"
 
 #include <QCoreApplication>
@@ -149,6 +150,7 @@ void writeLinesCp1250(const QString& path, const QStringList& lines) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw Error(fileErrorText(FileFailure::Create, path, file.errorString()));
     }
+    letGroupWrite(file.handle()); // the next member of the group writes it again
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         throw Error(fileErrorText(FileFailure::Write, path, file.errorString()));
     }

@@ -2,6 +2,7 @@
 
 #include "util/cp1250.h"
 #include "util/fileutil.h"
+#include "util/sharedfiles.h"
 #include "util/sysinfo.h"
 
 #include <QDateTime>
@@ -45,19 +46,25 @@ QString oneLine(QString text) {
     return text.trimmed().replace(u'\n', QStringLiteral(" | "));
 }
 
+// Opens the log for appending; every member of the site's group appends to it in turn.
+bool openLog(FileSink& sink) {
+    sink.file.setFileName(sink.path);
+    if (!sink.file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    letGroupWrite(sink.file.handle());
+    return true;
+}
+
 // Called with the mutex held.
 void append(FileSink& sink, const QByteArray& line) {
-    if (!sink.file.isOpen()) {
-        sink.file.setFileName(sink.path);
-        if (!sink.file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-    }
+    if (!sink.file.isOpen() && !openLog(sink))
+        return;
     if (sink.file.size() > 0 && sink.file.size() + line.size() > sink.limit) {
         sink.file.close();
         const QString older = sink.path + QStringLiteral(".1");
         QFile::remove(older);
         QFile::rename(sink.path, older);
-        if (!sink.file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!openLog(sink))
             return;
     }
     sink.file.write(line);
