@@ -8,6 +8,8 @@
 #   /usr/bin/vahaplx                      a link to the program
 #   /usr/share/applications, icons        the menu entry and its icon
 #   /usr/share/doc/vahaplx                README.md and docs/
+#   /usr/bin/vahaplx-setup-database       prepares the site's database server (tools/setup-database)
+#   /usr/share/vahaplx/sql/               its reference schema and migration scripts
 set(VAHA_PACKAGE_MAINTAINER "vahaPLX <vahaplx@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 
@@ -27,6 +29,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/vahaplx-64.png
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION usr/share/doc/vahaplx)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION usr/share/doc/vahaplx/docs)
 
+# The database server's preparation: the command and what it loads (docs/install.md).
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/setup-database DESTINATION usr/bin
+        RENAME vahaplx-setup-database)
+install(FILES ${PROJECT_SOURCE_DIR}/sql/schema.sql DESTINATION usr/share/vahaplx/sql)
+file(GLOB _vaha_migrations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sql/migrate-*.sql)
+install(FILES ${_vaha_migrations} DESTINATION usr/share/vahaplx/sql)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vahaplx)
 set(CPACK_PACKAGE_VENDOR vahaPLX)
@@ -40,10 +49,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-dejavu-core | fonts-liberation2")
+# qt6-translations-l10n: the Czech texts of Qt's own dialogs (buttons, file and print dialogs).
+# mariadb-client-core: the client that vahaplx-setup-database runs (a workstation works without
+# it, so it is only recommended).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "adduser, fonts-dejavu-core | fonts-liberation2, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-client-core | default-mysql-client-core")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VAHA_PACKAGE_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst)
+# postrm: remove keeps the site's files and says so; purge removes what the package made and
+# the group (a postrm also keeps the package known to dpkg after remove, so purge finds it).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 if(VAHA_BUILD_COUNTER GREATER 0)
     set(CPACK_DEBIAN_PACKAGE_RELEASE ${VAHA_BUILD_COUNTER})
