@@ -2,6 +2,9 @@
 
 #include "util/error.h"
 
+#include <QFileInfo>
+#include <optional>
+
 namespace vaha::tickets {
 
 ScaleReading::ScaleReading(ScaleExchange exchange, ScaleButton button, qint64 settleMs,
@@ -41,29 +44,34 @@ void ScaleReading::lookOnce() {
     if (!m_pending)
         return;
     ++m_looks;
+    std::optional<QString> firstLine; // the line to take, once whole
+    bool answerThere = true;
     try {
         const ScaleExchange::Look look = m_exchange.look();
         switch (look.state) {
         case ScaleExchange::Look::State::Ended:
-            take(look.firstLine);
-            return;
+            firstLine = look.firstLine;
+            break;
         case ScaleExchange::Look::State::Unended:
-            if (m_settling.settled(look.seen, m_clock.elapsed())) {
-                take(ScaleExchange::firstLineOf(look.seen.bytes));
-                return;
-            }
+            if (m_settling.settled(look.seen, m_clock.elapsed()))
+                firstLine = ScaleExchange::firstLineOf(look.seen.bytes);
             break;
         case ScaleExchange::Look::State::NoAnswer:
-            // "Netto" takes only an answer that is there already.
-            if (m_button == ScaleButton::Net) {
-                finish(Result::NoAnswer, QString());
-                return;
-            }
+            answerThere = false;
             m_settling.reset();
             break;
         }
     } catch (const Error& e) {
         finish(Result::Failed, e.message());
+        return;
+    }
+    if (firstLine) {
+        take(*firstLine);
+        return;
+    }
+    // "Netto" takes only an answer that is there already.
+    if (!answerThere && m_button == ScaleButton::Net) {
+        finish(Result::NoAnswer, QString());
         return;
     }
     if (m_looks >= ScaleExchange::kLooks && !waitsForSettling()) {
@@ -72,7 +80,7 @@ void ScaleReading::lookOnce() {
                    QStringLiteral("Váha do konce čekání nedopsala odpověď „%1“: její první "
                                   "řádek nemá konec řádku a stále se měnil. Vážení nebylo "
                                   "převzato; zvažte znovu.")
-                       .arg(m_exchange.answerPath()));
+                       .arg(QFileInfo(m_exchange.answerPath()).absoluteFilePath()));
         } else {
             finish(Result::NoAnswer, QString());
         }
