@@ -44,15 +44,24 @@ void ScaleExchange::clearStaleAnswer() const {
 
 void ScaleExchange::sendRequest() const {
     QFile config(m_programConfigPath);
-    if (!config.open(QIODevice::ReadOnly))
-        return;
+    if (!config.open(QIODevice::ReadOnly)) {
+        throw Error(
+            QStringLiteral("Požadavek pro váhu nelze zapsat: soubor „%1“, jehož kopií "
+                           "požadavek je, nelze číst (%2). Vážení nebylo zahájeno.")
+                .arg(QFileInfo(m_programConfigPath).absoluteFilePath(), config.errorString()));
+    }
     const QByteArray body = config.readAll();
     const QDateTime modified =
         evenSecondsFileTime(config.fileTime(QFileDevice::FileModificationTime));
-    replaceFileNoFollow(requestPath(), body, modified);
+    QString reason;
+    if (!replaceFileNoFollow(requestPath(), body, modified, &reason)) {
+        throw Error(QStringLiteral("Požadavek pro váhu „%1“ nelze zapsat (%2). Vážení nebylo "
+                                   "zahájeno; zkontrolujte adresář výměny s váhou (cestaVaha).")
+                        .arg(QFileInfo(requestPath()).absoluteFilePath(), reason));
+    }
 }
 
-ScaleExchange::Look ScaleExchange::look(const QByteArray* previous) const {
+ScaleExchange::Look ScaleExchange::look() const {
     const QString answer = answerPath();
     const SmallFile file = readSmallRegularFile(answer, kMaxAnswerBytes);
     Look result;
@@ -74,18 +83,22 @@ ScaleExchange::Look ScaleExchange::look(const QByteArray* previous) const {
     case SmallFile::Status::Read:
         break;
     }
-    result.bytes = file.bytes;
+    result.seen = AnswerSeen{file.size, file.modifiedNs, file.bytes};
     const bool lineEnded = file.bytes.contains('\n') || file.bytes.contains('\r');
-    if (!lineEnded && !(previous && *previous == file.bytes)) {
-        result.state = Look::State::Incomplete;
+    if (!lineEnded) {
+        result.state = Look::State::Unended;
         return result;
     }
-    const QStringList lines = splitLines(cp1250::decode(file.bytes));
+    result.state = Look::State::Ended;
+    result.firstLine = firstLineOf(file.bytes);
+    return result;
+}
+
+QString ScaleExchange::firstLineOf(const QByteArray& bytes) {
+    const QStringList lines = splitLines(cp1250::decode(bytes));
     if (lines.isEmpty())
         throw Error(QStringLiteral("List index out of bounds (0)"));
-    result.state = Look::State::Complete;
-    result.firstLine = lines.first();
-    return result;
+    return lines.first();
 }
 
 void ScaleExchange::removeAnswer() const {

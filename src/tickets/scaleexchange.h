@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tickets/answersettling.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,22 +33,26 @@ public:
     void clearStaleAnswer() const;
 
     // Writes the request: a copy of the program configuration file with its modification time,
-    // written beside the request's name and renamed into place. A failed request is not
-    // reported: the wait then simply gets no answer.
+    // written beside the request's name and renamed into place. Throws vaha::Error with the
+    // reason when the configuration cannot be read or the request cannot be written, so the
+    // reading ends at once instead of waiting for an answer to a request never made.
     void sendRequest() const;
 
     struct Look {
-        enum class State { NoAnswer, Incomplete, Complete };
+        // Ended: the first line has a line break and is whole. Unended: there is an answer but
+        // no line break yet; it may still be being written in place (see AnswerSettling).
+        enum class State { NoAnswer, Unended, Ended };
         State state = State::NoAnswer;
-        QByteArray bytes;  // the file as read
-        QString firstLine; // when Complete
+        AnswerSeen seen;   // the file as read: size, modification time, bytes
+        QString firstLine; // when Ended
     };
-    // One look at the answer. Its first line counts only when it is complete: ended by a line
-    // break, or the file did not change since `previous` (the bytes of the last look), so that
-    // an answer still being written in place is never taken half. Throws vaha::Error for an
-    // answer that is not a regular file, is too large or cannot be read ("Cannot open file"),
-    // and "List index out of bounds (0)" for a complete answer without any line.
-    Look look(const QByteArray* previous) const;
+    // One look at the answer. Throws vaha::Error for an answer that is not a regular file, is
+    // too large or cannot be read ("Cannot open file"), and "List index out of bounds (0)"
+    // for an answer without any line.
+    Look look() const;
+    // The first line of an answer taken without a line break, once it has settled. Throws
+    // "List index out of bounds (0)" for an empty answer.
+    static QString firstLineOf(const QByteArray& bytes);
 
     // Removes the answer after it was taken; one the scale program still holds stays.
     void removeAnswer() const;

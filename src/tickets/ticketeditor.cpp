@@ -1,6 +1,7 @@
 #include "tickets/ticketeditor.h"
 
 #include "site/appcontext.h"
+#include "tickets/repeatedanswer.h"
 #include "tickets/scaleexchange.h"
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
@@ -29,6 +30,7 @@ QStringList TicketEditor::commodityListSql() {
 void TicketEditor::create(const QString& programConfigPath, const QString& warehousesPath) {
     m_programConfigPath = programConfigPath;
     m_scaleDirectory = readScaleDirectory(programConfigPath);
+    m_answerSettleMs = readAnswerSettleMs(programConfigPath);
     m_warehouses.clear();
     for (const Warehouse& w : loadWarehouses(warehousesPath))
         m_warehouses.append(w.shownText);
@@ -184,8 +186,8 @@ bool TicketEditor::startReading(ScaleButton button) {
     if (!scaleEnabled() || readingPending() || !m_workingRow.isEditing())
         return false;
     delete m_reading;
-    m_reading =
-        new ScaleReading(ScaleExchange(m_scaleDirectory, m_programConfigPath), button, this);
+    m_reading = new ScaleReading(ScaleExchange(m_scaleDirectory, m_programConfigPath), button,
+                                 m_answerSettleMs, this);
     connect(m_reading, &ScaleReading::finished, this, &TicketEditor::readingEnded);
     Q_EMIT readingStarted(button);
     m_reading->start();
@@ -236,6 +238,9 @@ void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
     // The alibi always describes the stored weight: this reading's text, or none. Both columns
     // are checked first, so a value that does not fit changes neither.
     const QString alibi = ScaleExchange::hasAlibi(field) ? field : QString();
+    refuseRepeatedAnswer(
+        m_context.connection, alibi, w, m_ticketId,
+        m_workingRow.asString(alibiColumn(w == Weight::Gross ? Weight::Tare : Weight::Gross)));
     m_workingRow.checkFloat(weightColumn(w), value);
     m_workingRow.checkString(alibiColumn(w), alibi);
     m_workingRow.setString(alibiColumn(w), alibi);

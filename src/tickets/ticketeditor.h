@@ -5,6 +5,7 @@
 #include "tickets/rowsnapshot.h"
 #include "tickets/scalereading.h"
 #include "tickets/ticketcolumns.h"
+#include "util/configuration.h"
 
 #include <QObject>
 #include <QStringList>
@@ -84,7 +85,8 @@ public:
     // reports its end with readingFinished(). False, and nothing done, when no scale is
     // configured or a reading is already waiting: one reading at a time, so an answer always
     // belongs to the request that asked for it. Closing or reopening the ticket abandons a
-    // pending reading, which then writes nothing.
+    // pending reading, which then writes nothing. A gross or tare answer whose alibi is already
+    // stored with another weight is refused as a repeated answer (see refuseRepeatedAnswer).
     bool startReading(ScaleButton button);
     bool readingPending() const;
 
@@ -117,6 +119,7 @@ private:
     db::Query m_commodityList;
     int m_ticketId = 0;
     QString m_scaleDirectory;
+    int m_answerSettleMs = kDefaultAnswerSettleMs; // ustaleniOdpovediMs in vahaPLX.ini
     QString m_programConfigPath;
     QStringList m_warehouses;
     RowSnapshot m_opened;

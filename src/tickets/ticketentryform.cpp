@@ -115,9 +115,9 @@ void TicketEntryForm::connectHandlers() {
 
 void TicketEntryForm::loadSettings(const QString& programDirectory) {
     const QString programConfig = programDirectory + QString::fromUtf16(kProgramConfigFile);
-    // A scale directory that does not exist is named now, not after a ten-second wait; the
-    // weighing buttons still follow the key alone.
-    ui::runGuarded(this, [&] { checkScaleDirectory(programConfig); });
+    // A scale directory that does not exist, or a settle time that cannot be used, is named
+    // now, not at a reading; the weighing buttons still follow the key alone.
+    ui::runGuarded(this, [&] { checkScaleSettings(programConfig); });
     ui::runGuarded(this,
                    [&] { m_logic->create(programConfig, QString::fromUtf16(kWarehousesFile)); });
     const bool scale = m_logic->scaleEnabled();

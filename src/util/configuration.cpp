@@ -29,6 +29,32 @@ QString readScaleDirectory(const QString& programConfigPath) {
     return IniFile(programConfigPath).readString(u"VAHA", u"cestaVaha", QString());
 }
 
+namespace {
+
+// The settle time as written, or nothing when it is absent or empty.
+QString answerSettleText(const QString& programConfigPath) {
+    return IniFile(programConfigPath)
+        .readString(u"VAHA", QStringView(kAnswerSettleKey), QString())
+        .trimmed();
+}
+
+bool isValidAnswerSettle(const QString& text, int* ms) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < kMinAnswerSettleMs || value > kMaxAnswerSettleMs)
+        return false;
+    *ms = value;
+    return true;
+}
+
+} // namespace
+
+int readAnswerSettleMs(const QString& programConfigPath) {
+    int ms = kDefaultAnswerSettleMs; // kept unless the text is a valid settle time
+    (void)isValidAnswerSettle(answerSettleText(programConfigPath), &ms);
+    return ms;
+}
+
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl) {
     return IniFile(programConfigPath).readString(u"UPDATE", u"BaseURL", defaultUrl);
 }
@@ -57,6 +83,21 @@ void checkScaleDirectory(const QString& programConfigPath) {
     throw Error(settingErrorText(
         programConfigPath, u"cestaVaha", directory,
         QStringLiteral("není existující adresář (adresář výměny s vážním programem)")));
+}
+
+void checkScaleSettings(const QString& programConfigPath) {
+    checkScaleDirectory(programConfigPath);
+    const QString text = answerSettleText(programConfigPath);
+    int ms = 0;
+    if (text.isEmpty() || isValidAnswerSettle(text, &ms))
+        return;
+    throw Error(settingErrorText(
+        programConfigPath, QStringView(kAnswerSettleKey), text,
+        QStringLiteral("není celé číslo od %1 do %2 (milisekundy, po které se odpověď váhy bez "
+                       "konce řádku nesmí změnit); platí %3")
+            .arg(kMinAnswerSettleMs)
+            .arg(kMaxAnswerSettleMs)
+            .arg(kDefaultAnswerSettleMs)));
 }
 
 Warehouse warehouseFromLine(QStringView line) {

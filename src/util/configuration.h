@@ -28,12 +28,25 @@ LogonSettings readLogonSettings(const QString& path, const LogonSettings& curren
 // Key cestaVaha of section VAHA of the program configuration file; "" when absent.
 QString readScaleDirectory(const QString& programConfigPath);
 
+// Key ustaleniOdpovediMs of section VAHA: how long, in milliseconds, a scale answer whose first
+// line has no line break must stay the same before it is taken. Absent or empty: the default.
+inline constexpr char16_t kAnswerSettleKey[] = u"ustaleniOdpovediMs";
+inline constexpr int kDefaultAnswerSettleMs = 2000;
+inline constexpr int kMinAnswerSettleMs = 500; // at least one look of the wait apart
+inline constexpr int kMaxAnswerSettleMs = 10000;
+// The settle time; a value that is no whole number within the limits gives the default (the
+// form reports it when it is created, see checkScaleSettings).
+int readAnswerSettleMs(const QString& programConfigPath);
+
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);
 
 // A cestaVaha that names no existing directory: throws vaha::Error naming the file, the key
 // and the value. An empty or absent key is no fault (no scale at this workstation).
 void checkScaleDirectory(const QString& programConfigPath);
+// checkScaleDirectory, then an ustaleniOdpovediMs that is no whole number from
+// kMinAnswerSettleMs to kMaxAnswerSettleMs: throws vaha::Error naming the file, key and value.
+void checkScaleSettings(const QString& programConfigPath);
 
 // The message of a configuration value that cannot be used: "Soubor F, klíč K: hodnota „V“
 // <problem>." with the file's full path, and a hint when the value carries a comment (text

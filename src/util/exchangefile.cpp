@@ -117,6 +117,7 @@ SmallFile readSmallRegularFile(const QString& path, qint64 maxBytes) {
         return result;
     }
     result.size = qint64(st.st_size);
+    result.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
     if (result.size > maxBytes) {
         result.status = SmallFile::Status::TooLarge;
         return result;

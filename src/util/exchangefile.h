@@ -28,7 +28,8 @@ struct SmallFile {
     Status status = Status::Missing;
     QByteArray bytes;
     qint64 size = 0;
-    QString reason; // the system's reason when Unreadable
+    qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch, when Read
+    QString reason;        // the system's reason when Unreadable
 };
 
 // Reads a regular file of at most `maxBytes` without following a symbolic link and without

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,11 +22,45 @@ using namespace vaha;
 using namespace vaha::tickets;
 using vaha::test::TicketFixture;
 
+// A program directory whose vahaPLX.ini names the exchange directory "váha" in it.
+struct ProgramDirectory {
+    QTemporaryDir dir;
+    QString exchange = dir.path() + QStringLiteral("/váha");
+    QString ini = dir.path() + QStringLiteral("/vahaPLX.ini");
+    QString answer = exchange + QStringLiteral("/aktualni.log");
+    QString request = exchange + QStringLiteral("/dejvahu.txt");
+    explicit ProgramDirectory(bool withExchange = true) {
+        if (withExchange)
+            QDir().mkpath(exchange);
+        test::writeFile(ini,
+                        cp1250::encode(QStringLiteral("[VAHA]\r\ncestaVaha=%1\r\n").arg(exchange)));
+    }
+};
+
 class TestScaleFiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     std::unique_ptr<TicketFixture> m_f;
     ui::ModalRecorder m_boxes;
+    int m_lastNumber = 700;
+
+    // The entry form of ticket `id` (0: new), shown, with the program's settings.
+    std::unique_ptr<TicketEntryForm> openForm(const ProgramDirectory& program, int id = 0) {
+        auto form = std::make_unique<TicketEntryForm>(m_f->context());
+        form->loadSettings(program.dir.path() + u'/');
+        form->setTicketId(id);
+        form->show();
+        return form;
+    }
+
+    // Presses a weighing button; the scale writes `answer` 100 ms later. Waits for the end.
+    void weigh(TicketEntryForm& form, QPushButton* button, const ProgramDirectory& program,
+               const QByteArray& answer) {
+        QObject scope;
+        QTimer::singleShot(100, &scope, [&] { test::writeFile(program.answer, answer); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.logic().readingPending(), 15000);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -34,6 +69,162 @@ private Q_SLOTS:
         test::writeFile(m_tmp.path() + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
         QDir::setCurrent(m_tmp.path());
         m_f = std::make_unique<TicketFixture>();
+    }
+
+    // A scale program that writes its answer into aktualni.log itself, in steps with pauses
+    // longer than the looks' half second, with or without a line break: the weight is the
+    // whole figure, never the part written first (30500000 once became 0,305).
+    void answersAtAnyPace_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("in place, 1.2 s pause, no line break")
+            << QStringList{"--in-place-ms", "1200", "--unended"};
+        QTest::newRow("in place, 0.3 s pause, no line break")
+            << QStringList{"--in-place-ms", "300", "--unended"};
+        QTest::newRow("renamed into place, no line break") << QStringList{"--unended"};
+        QTest::newRow("in place, 1.2 s pause, line break") << QStringList{"--in-place-ms", "1200"};
+    }
+    void answersAtAnyPace() {
+        QFETCH(QStringList, options);
+        ProgramDirectory program;
+        QProcess sim;
+        sim.start(test::toolPath(QStringLiteral("vaha-scale-sim")),
+                  QStringList{"--dir", program.exchange, "--weight", "30500000", "--alibi",
+                              "P%t-%n", "--delay", "0", "--count", "1", "--idle-exit", "30"} +
+                      options);
+        QVERIFY(sim.waitForReadyRead(10000)); // "watching ..."
+        const auto form = openForm(program);
+        m_boxes.clear();
+        QTest::mouseClick(form->ui().Button5, Qt::LeftButton); // "Brutto"
+        QTRY_VERIFY_WITH_TIMEOUT(!form->logic().readingPending(), 15000);
+        const QList<ui::ShownBox> boxes = m_boxes.take();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
+        QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("30500"));
+        QVERIFY(form->logic().workingRow().asString(u"alibibrutt").startsWith("30500000|P"));
+        QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(15000));
+        QCOMPARE(sim.exitCode(), 0);
+    }
+
+    // An answer whose alibi is already stored with another weight is a repeated answer (the
+    // scale wrote an old answer again, or a late one to a reading given up): refused, never
+    // the next weight. stored: the alibi column that holds the text before the reading, on
+    // another ticket or on the ticket being edited; firstGross: a gross reading of the same
+    // answer comes first in this form.
+    void repeatedAnswers_data() {
+        QTest::addColumn<QString>("storedColumn");
+        QTest::addColumn<bool>("onThisTicket");
+        QTest::addColumn<bool>("firstGross");
+        QTest::addColumn<bool>("tare"); // the reading: "Tara", else "Brutto"
+        QTest::addColumn<QString>("alibiStored");
+        QTest::addColumn<QString>("alibiRead");
+        QTest::addColumn<QString>("message"); // empty: taken
+        QTest::newRow("gross of another ticket, read as gross")
+            << "alibibrutt" << false << false << false << "R1"
+            << "R1"
+            << "uloženo jako brutto lístku číslo <n>/2026";
+        QTest::newRow("tare of another ticket, read as gross")
+            << "alibitara" << false << false << false << "R2"
+            << "R2"
+            << "uloženo jako tara lístku číslo <n>/2026";
+        QTest::newRow("gross of this ticket, read as tare")
+            << "alibibrutt" << true << false << true << "R3"
+            << "R3"
+            << "v tomto lístku jako brutto";
+        QTest::newRow("a second copy of this form's gross reaches the tare")
+            << "" << false << true << true << ""
+            << "R4"
+            << "je už v tomto lístku jako brutto";
+        QTest::newRow("gross of this ticket, read as its gross again")
+            << "alibibrutt" << true << false << false << "R5"
+            << "R5"
+            << "";
+        QTest::newRow("another ticket's gross differs in letter case only")
+            << "alibibrutt" << false << false << false << "r6"
+            << "R6"
+            << "";
+        QTest::newRow("another ticket's gross differs by a trailing blank")
+            << "alibibrutt" << false << false << false << "R7 "
+            << "R7"
+            << "";
+    }
+    void repeatedAnswers() {
+        QFETCH(QString, storedColumn);
+        QFETCH(bool, onThisTicket);
+        QFETCH(bool, firstGross);
+        QFETCH(bool, tare);
+        QFETCH(QString, alibiStored);
+        QFETCH(QString, alibiRead);
+        QFETCH(QString, message);
+        int stored = 0;
+        const int number = ++m_lastNumber; // one number per stored ticket
+        if (!storedColumn.isEmpty())
+            stored = m_f->insertTicket(QStringLiteral("2026-03-01"), number, storedColumn,
+                                       QStringLiteral("'30500000|%1'").arg(alibiStored));
+        message.replace(QStringLiteral("<n>"), QString::number(number));
+        ProgramDirectory program;
+        const auto form = openForm(program, onThisTicket ? stored : 0);
+        const QByteArray answer = "1;x;30500000|" + alibiRead.toLatin1() + "\r\n";
+        m_boxes.clear();
+        if (firstGross) {
+            weigh(*form, form->ui().Button5, program, answer);
+            QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("30500"));
+        }
+        QLineEdit* const edit = tare ? form->ui().EditTara : form->ui().EditBrutto;
+        const QString column = tare ? QStringLiteral("alibitara") : QStringLiteral("alibibrutt");
+        const QString weightBefore = edit->text();
+        const QString alibiBefore = form->logic().workingRow().asString(column);
+        weigh(*form, tare ? form->ui().Button6 : form->ui().Button5, program, answer);
+
+        const QList<ui::ShownBox> boxes = m_boxes.take();
+        if (message.isEmpty()) {
+            QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
+            QCOMPARE(edit->text(), QStringLiteral("30500"));
+            QCOMPARE(form->logic().workingRow().asString(column),
+                     QStringLiteral("30500000|") + alibiRead);
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.contains(QStringLiteral("opakovanou odpověď")),
+                     qPrintable(boxes[0].text));
+            QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
+            QCOMPARE(edit->text(), weightBefore);
+            QCOMPARE(form->logic().workingRow().asString(column), alibiBefore);
+        }
+        QVERIFY(!QFileInfo::exists(program.answer)); // taken away either way
+        form->logic().close();
+    }
+
+    // A request that cannot be written ends the reading at once with its reason: no wait of
+    // ten seconds for an answer to a request never made.
+    void unwritableRequestIsReportedAtOnce_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("exchange directory missing") << "no-directory"
+                                                    << "neexistuje";
+        QTest::newRow("a directory in the request's place") << "request-directory"
+                                                            << "je adresářem";
+        QTest::newRow("vahaPLX.ini gone since the start") << "no-configuration"
+                                                          << "vahaPLX.ini";
+    }
+    void unwritableRequestIsReportedAtOnce() {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        ProgramDirectory program(fault != QStringLiteral("no-directory"));
+        if (fault == QStringLiteral("request-directory"))
+            QVERIFY(QDir().mkpath(program.request));
+        const auto form = openForm(program);
+        if (fault == QStringLiteral("no-configuration"))
+            QVERIFY(QFile::remove(program.ini));
+        m_boxes.clear();
+        QTest::mouseClick(form->ui().Button5, Qt::LeftButton);
+        QVERIFY(!form->logic().readingPending()); // ended within the click
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(form->ui().Button6->isEnabled());
+        const QList<ui::ShownBox> boxes = m_boxes.take();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("Požadavek pro váhu")),
+                 qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
+        QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("0"));
+        form->logic().close();
     }
 
     // answer: the bytes that the scale writes into aktualni.log once the request is there;
@@ -76,10 +267,9 @@ private Q_SLOTS:
             << QByteArray("<request-link>") << ""
             << "30,5"
             << "30500|A1";
-        QTest::newRow("exchange directory missing")
-            << QByteArray("<none>") << "Váha není autorizována."
-            << "0"
-            << "";
+        QTest::newRow("exchange directory missing") << QByteArray("<none>") << "Požadavek pro váhu"
+                                                    << "0"
+                                                    << "";
     }
     void grossReading() {
         QFETCH(QByteArray, answer);

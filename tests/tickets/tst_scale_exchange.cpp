@@ -1,6 +1,6 @@
 // Scale readings: the request, the answer's first line, the wait, answers that do not belong to
-// the reading (left from before, written in place, written twice) and readings that the user
-// overtakes by closing the ticket.
+// the reading (left from before, written in place at any pace, written twice) and readings that
+// the user overtakes by closing the ticket.
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/scaleexchange.h"
@@ -23,6 +23,15 @@ using Reading = TicketEditor::Reading;
 
 namespace {
 
+// One step of an answer written in place: at `atMs` on the reading's clock the file gets
+// `bytes` ("<gone>": removed; "<touch>": only a new modification time; empty: left as it is),
+// then one look, which must find the answer `settled` or not.
+struct SettleStep {
+    qint64 atMs = 0;
+    QByteArray bytes;
+    bool settled = false;
+};
+
 struct Outcome {
     bool started = false;
     Reading reading = Reading::Abandoned;
@@ -31,6 +40,8 @@ struct Outcome {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<SettleStep>)
 
 class TestScaleExchange : public QObject {
     Q_OBJECT
@@ -159,6 +170,58 @@ private Q_SLOTS:
         QCOMPARE(fileAgeDate(request()), fileAgeDate(m_ini));
     }
 
+    // An answer without a line break is taken only once its size, modification time and
+    // content have stayed the same for the settle time (2 s), whatever the pauses between the
+    // scale program's steps. Real files; the reading's clock is given, so nothing here waits.
+    void unendedAnswerSettles_data() {
+        QTest::addColumn<QList<SettleStep>>("steps");
+        QTest::newRow("unchanged for the settle time") << QList<SettleStep>{
+            {0, "1;x;30500000|A1", false}, {500, "", false}, {1999, "", false}, {2000, "", true}};
+        // The fault: the half line unchanged over one look was taken, 30500000 became 0,305.
+        QTest::newRow("a pause longer than half a second in the middle of the figure")
+            << QList<SettleStep>{{0, "1;x;305", false}, {600, "", false},
+                                 {1500, "", false},     {1900, "1;x;30500000|A1", false},
+                                 {3000, "", false},     {3900, "", true}};
+        QTest::newRow("the same bytes written again: a new modification time") << QList<SettleStep>{
+            {0, "1;x;305", false}, {1500, "<touch>", false}, {3000, "", false}, {3500, "", true}};
+        QTest::newRow("the same size, other content") << QList<SettleStep>{
+            {0, "1;x;305", false}, {1000, "1;x;306", false}, {2500, "", false}, {3000, "", true}};
+        QTest::newRow("removed and written again") << QList<SettleStep>{{0, "1;x;305", false},
+                                                                        {1000, "<gone>", false},
+                                                                        {1500, "1;x;305", false},
+                                                                        {3000, "", false},
+                                                                        {3500, "", true}};
+    }
+    void unendedAnswerSettles() {
+        QFETCH(QList<SettleStep>, steps);
+        ScaleExchange exchange(m_exchange, m_ini);
+        AnswerSettling settling(2000);
+        const QDateTime base(QDate(2026, 5, 6), QTime(7, 0));
+        for (const SettleStep& step : steps) {
+            if (step.bytes == "<gone>") {
+                QVERIFY(QFile::remove(answer()));
+            } else if (!step.bytes.isEmpty()) {
+                if (step.bytes != "<touch>")
+                    writeAnswer(step.bytes);
+                QFile file(answer());
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(
+                    file.setFileTime(base.addMSecs(step.atMs), QFileDevice::FileModificationTime));
+            }
+            const ScaleExchange::Look look = exchange.look();
+            bool settled = false;
+            if (look.state == ScaleExchange::Look::State::NoAnswer) {
+                settling.reset();
+            } else {
+                QCOMPARE(look.state, ScaleExchange::Look::State::Unended);
+                settled = settling.settled(look.seen, step.atMs);
+            }
+            QVERIFY2(settled == step.settled, qPrintable(QString::number(step.atMs)));
+        }
+        QCOMPARE(ScaleExchange::firstLineOf(test::readFile(answer())),
+                 QString::fromLatin1(test::readFile(answer())));
+    }
+
     // An answer already there when "Brutto" is pressed belongs to an earlier reading: it goes
     // before the request and can never become this lorry's weight.
     void aStaleAnswerIsNeverTaken() {
@@ -240,6 +303,38 @@ private Q_SLOTS:
             QCOMPARE(e.workingRow().displayText(u"brutto"), QStringLiteral("0"));
             QVERIFY(QFileInfo::exists(answer())); // removed by the next reading's request
         }
+    }
+
+    // An answer without a line break that comes near the end of the wait is given its settle
+    // time beyond the usual ten seconds; one that is still changing then is refused, never
+    // taken half.
+    void unendedAnswerNearTheEndOfTheWait_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("whole at 9 s: taken once settled, after the usual end")
+            << QStringList{"--delay", "9000"} << int(Reading::Taken) << "";
+        QTest::newRow("half at 9.2 s, the rest at 10.7 s: refused")
+            << QStringList{"--delay", "9200", "--in-place-ms", "1500"} << int(Reading::Failed)
+            << "nedopsala odpověď";
+    }
+    void unendedAnswerNearTheEndOfTheWait() {
+        QFETCH(QStringList, options);
+        QFETCH(int, reading);
+        QFETCH(QString, error);
+        TicketEditor& e = newTicket();
+        QProcess sim;
+        sim.start(test::toolPath(QStringLiteral("vaha-scale-sim")),
+                  QStringList{"--dir", m_exchange, "--weight", "30500000", "--alibi", "K1",
+                              "--unended", "--count", "1", "--idle-exit", "30"} +
+                      options);
+        QVERIFY(sim.waitForReadyRead(10000));
+        const Outcome o = read(e, ScaleButton::Gross, 20000);
+        QCOMPARE(int(o.reading), reading);
+        QVERIFY2(o.error.contains(error), qPrintable(o.error));
+        QCOMPARE(e.workingRow().displayText(u"brutto"),
+                 reading == int(Reading::Taken) ? QStringLiteral("30500") : QStringLiteral("0"));
+        QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(15000));
     }
 
     // Scale programs that misbehave: one that writes its answer in place, slowly, and one that

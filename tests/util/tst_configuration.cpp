@@ -1,6 +1,7 @@
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/configuration.h"
+#include "util/cp1250.h"
 #include "util/error.h"
 #include "util/inifile.h"
 
@@ -180,6 +181,42 @@ private Q_SLOTS:
             QVERIFY2(e.message().startsWith(QStringLiteral("Soubor ") +
                                             QDir::toNativeSeparators(ini) + u','),
                      qPrintable(e.message()));
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+    }
+
+    // ustaleniOdpovediMs: how long an unended scale answer must stay the same. A value that
+    // cannot be used gives the default and is reported when the form is created.
+    void answerSettleTime_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no key: 2 s") << "<none>" << 2000 << "";
+        QTest::newRow("empty: 2 s") << "" << 2000 << "";
+        QTest::newRow("3 s") << "3000" << 3000 << "";
+        QTest::newRow("lowest") << "500" << 500 << "";
+        QTest::newRow("highest, blanks around") << " 10000 " << 10000 << "";
+        QTest::newRow("below one look")
+            << "100" << 2000
+            << "klíč ustaleniOdpovediMs: hodnota „100“ není celé číslo od 500 do 10000";
+        QTest::newRow("above the limit") << "20000" << 2000 << "hodnota „20000“ není celé číslo";
+        QTest::newRow("seconds with a comma") << "2,5" << 2000 << "hodnota „2,5“ není celé číslo";
+        QTest::newRow("words") << "dvě sekundy" << 2000 << "platí 2000";
+    }
+    void answerSettleTime() {
+        QFETCH(QString, value);
+        QFETCH(int, ms);
+        QFETCH(QString, message);
+        const QString ini = path("vahaPLX.ini");
+        writeFile(ini, cp1250::encode(value == QStringLiteral("<none>")
+                                          ? QStringLiteral("[VAHA]\r\n")
+                                          : "[VAHA]\r\nustaleniOdpovediMs=" + value + "\r\n"));
+        QCOMPARE(readAnswerSettleMs(ini), ms);
+        try {
+            checkScaleSettings(ini);
+            QVERIFY2(message.isEmpty(), "no message");
+        } catch (const Error& e) {
+            QVERIFY2(!message.isEmpty(), qPrintable(e.message()));
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
     }

@@ -5,6 +5,7 @@
 //   vaha-scale-sim --dir D --demo                                   (demo lorries, endless)
 //   vaha-scale-sim --dir D --weight 24000000 --write-now            (an answer for "Netto")
 //   vaha-scale-sim --dir D --in-place-ms 700 | --again-ms 300 | --delay 11000   (misbehaving)
+//   vaha-scale-sim --dir D --in-place-ms 1500 --unended   (in place, slowly, no line break)
 #include "scalesimulator.h"
 
 #include <QCommandLineParser>
@@ -36,7 +37,9 @@ int main(int argc, char** argv) {
                        "for gross then tare of a lorry of 38 000 kg, 14 000 kg empty."),
         QStringLiteral("LIST"));
     const QCommandLineOption alibi(
-        QStringLiteral("alibi"), QStringLiteral("Alibi text after '|'; %n is the answer's number."),
+        QStringLiteral("alibi"),
+        QStringLiteral("Alibi text after '|'; %n is the answer's number, %t the simulator's "
+                       "start moment (yyMMddHHmmss)."),
         QStringLiteral("TEXT"));
     const QCommandLineOption field0(QStringLiteral("field0"),
                                     QStringLiteral("Field 0 (default 1)."), QStringLiteral("TEXT"));
@@ -74,8 +77,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Write each answer a second time this many ms later (a scale program that "
                        "answers twice)."),
         QStringLiteral("MS"));
+    const QCommandLineOption unended(
+        QStringLiteral("unended"),
+        QStringLiteral("Write the answer's line without a line break at its end (the program then "
+                       "waits until the answer has stayed the same for its settle time)."));
     parser.addOptions({dir, weight, weights, alibi, field0, field1, line, delay, count, idleExit,
-                       demo, writeNow, inPlace, again});
+                       demo, writeNow, inPlace, again, unended});
     parser.process(app);
 
     ScaleSimulator::Settings s;
@@ -88,7 +95,7 @@ int main(int argc, char** argv) {
         s.weights = {QStringLiteral("30500000"), QStringLiteral("10200000"),
                      QStringLiteral("28740000"), QStringLiteral("11860000"),
                      QStringLiteral("24980000"), QStringLiteral("9420000")};
-        s.alibi = QStringLiteral("V1-%n");
+        s.alibi = QStringLiteral("V1-%t-%n"); // unique again at every start of the demo
     }
     if (parser.isSet(weights))
         s.weights = parser.value(weights).split(QRegularExpression(QStringLiteral("[,/]")),
@@ -109,6 +116,7 @@ int main(int argc, char** argv) {
     s.idleExitSeconds = parser.value(idleExit).toInt();
     s.inPlaceMs = parser.value(inPlace).toInt();
     s.againMs = parser.value(again).toInt();
+    s.unended = parser.isSet(unended);
 
     ScaleSimulator simulator(s);
     if (parser.isSet(writeNow)) {

@@ -11,7 +11,8 @@
 #include <stdexcept>
 
 ScaleSimulator::ScaleSimulator(Settings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)) {
+    : QObject(parent), m_settings(std::move(settings)),
+      m_startedAt(QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss"))) {
     m_poll.setInterval(m_settings.pollMs);
     connect(&m_poll, &QTimer::timeout, this, &ScaleSimulator::poll);
 }
@@ -29,6 +30,7 @@ QString ScaleSimulator::answerLine(int n) const {
     if (!m_settings.alibi.isEmpty()) {
         QString alibi = m_settings.alibi;
         alibi.replace(QStringLiteral("%n"), QString::number(n));
+        alibi.replace(QStringLiteral("%t"), m_startedAt);
         field += u'|' + alibi;
     }
     const QString field1 =
@@ -38,12 +40,20 @@ QString ScaleSimulator::answerLine(int n) const {
     return m_settings.field0 + u';' + field1 + u';' + field;
 }
 
+QByteArray ScaleSimulator::answerBytes(int n) const {
+    return vaha::cp1250::encode(answerLine(n)) + (m_settings.unended ? "" : "\r\n");
+}
+
 void ScaleSimulator::writeAnswer(int n) {
     const QString target = m_settings.directory + QStringLiteral("/aktualni.log");
     const QString temporary = m_settings.directory + QStringLiteral("/aktualni.tmp");
     const QString line = answerLine(n);
     // Written beside and renamed, so the program never reads half a file.
-    vaha::writeLinesCp1250(temporary, {line});
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(answerBytes(n)) < 0 ||
+        !file.flush())
+        throw std::runtime_error("cannot write " + temporary.toStdString());
+    file.close();
     QFile::remove(target);
     QFile::rename(temporary, target);
     log(QStringLiteral("answer %1: %2").arg(n).arg(line));
@@ -51,10 +61,11 @@ void ScaleSimulator::writeAnswer(int n) {
 
 void ScaleSimulator::writeAnswerInPlace(int n, int restMs) {
     const QString target = m_settings.directory + QStringLiteral("/aktualni.log");
-    const QByteArray line = vaha::cp1250::encode(answerLine(n)) + "\r\n";
+    const QByteArray line = answerBytes(n);
     // Cut in the middle of the weight field: "1;moment;305" now, "00000|A1\r\n" later.
     const qsizetype weightAt = line.indexOf(';', line.indexOf(';') + 1) + 1;
-    const qsizetype cut = std::min<qsizetype>(line.size() - 2, weightAt + 3);
+    const qsizetype cut =
+        std::min<qsizetype>(line.size() - (m_settings.unended ? 1 : 2), weightAt + 3);
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + target.toStdString());

@@ -15,7 +15,10 @@ public:
     struct Settings {
         QString directory;
         QStringList weights{QStringLiteral("30500000")}; // one per request, cycling
-        QString alibi; // "%n" becomes the running number of the answer
+        // "%n" becomes the running number of the answer, "%t" the simulator's start moment
+        // (yyMMddHHmmss): a real scale never repeats an alibi, and the program refuses one
+        // already stored, so a demo that runs again against the same database needs %t.
+        QString alibi;
         QString field0 = QStringLiteral("1");
         QString field1; // empty: the moment of the answer
         QString line;   // a whole first line instead of the fields above
@@ -28,6 +31,8 @@ public:
         // second time this many ms after the first (0: once).
         int inPlaceMs = 0;
         int againMs = 0;
+        // The answer's line without its line break (CR LF), as some scale programs write it.
+        bool unended = false;
     };
 
     explicit ScaleSimulator(Settings settings, QObject* parent = nullptr);
@@ -35,7 +40,8 @@ public:
     void start();
     // The first line of answer number `n` (from 1).
     QString answerLine(int n) const;
-    // Writes answer `n` now (Windows-1250, CR LF), replacing an earlier answer file.
+    // Writes answer `n` now (Windows-1250, CR LF unless unended), replacing an earlier answer
+    // file.
     void writeAnswer(int n);
     // Writes answer `n` into the answer file itself: the line cut in the middle of the weight
     // first, the rest `restMs` later, as a program that writes slowly in place would.
@@ -45,11 +51,13 @@ Q_SIGNALS:
     void finished();
 
 private:
+    QByteArray answerBytes(int n) const;
     void poll();
     void answer(int n);
     void log(const QString& what);
 
     Settings m_settings;
+    QString m_startedAt; // for %t
     QTimer m_poll;
     QElapsedTimer m_idle;
     int m_requests = 0;
