@@ -74,6 +74,19 @@ CREATE TABLE IF NOT EXISTS vazlab (
     KEY vazlab_datum (datum, cislodokla)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
 
+-- One row per save of a ticket, written in the save's own transaction: a token that the
+-- program makes up for the save, the ticket's id and the moment. When the answer to the
+-- commit is lost, the program asks for its token to learn whether the ticket was saved. The
+-- program needs a row only for the seconds after its save; the administrator may delete old
+-- rows at any time (sql/migrate-savetoken.sql adds the table to an existing database).
+CREATE TABLE IF NOT EXISTS vazlabulozeni (
+    token        CHAR(32) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    idlistku     INT NOT NULL,                      -- id of the ticket in vazlab
+    ulozeno      DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (token),
+    KEY vazlabulozeni_ulozeno (ulozeno)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
+
 CREATE TABLE IF NOT EXISTS adresar (
     id           INT NOT NULL AUTO_INCREMENT,
     ico          VARCHAR(12) NOT NULL DEFAULT '',   -- company number (IČO)

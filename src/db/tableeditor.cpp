@@ -1,6 +1,7 @@
 #include "db/tableeditor.h"
 
 #include "db/connection.h"
+#include "db/decimaltext.h"
 #include "db/query.h"
 #include "util/cp1250.h"
 #include "util/error.h"
@@ -14,10 +15,19 @@ namespace {
 
 // The session runs without strict mode, where the server would cut a text that is too long
 // and clip a number beyond its column to the column's limit, silently. So a value the column
-// cannot hold is refused here, before it ever reaches the server.
-void requireFits(const Field& f, const QByteArray& value) {
+// cannot hold is refused here, before it ever reaches the server. A number for a DECIMAL column
+// is rounded to the column's scale first, as the server rounds it, so the row holds (and the
+// form shows) the value the server will keep, and the limit applies to that value.
+QByteArray fitted(const Field& f, QByteArray value) {
+    const QByteArray typed = value;
+    if (f.type == FieldType::Decimal) {
+        if (auto rounded = roundDecimalText(value, f.decimals))
+            value = std::move(*rounded);
+        else
+            return value; // not a number: the server's own text of a value from the column
+    }
     if (f.length <= 0)
-        return;
+        return value;
     if (f.type == FieldType::String && value.size() > f.length) {
         const QString text = cp1250::decode(value);
         const QString shown = text.size() > 40 ? text.left(40) + u'…' : text;
@@ -27,23 +37,24 @@ void requireFits(const Field& f, const QByteArray& value) {
                         .arg(f.name.toUpper()));
     }
     if (f.type != FieldType::Decimal)
-        return;
+        return value;
+    // The server describes DECIMAL(M,D) by its display length: M digits, the point, the sign.
     const bool isUnsigned = f.flags & UNSIGNED_FLAG;
     const int precision = int(f.length) - (f.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
     if (precision <= 0)
-        return;
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    if (!ok)
-        return; // the server's own text of a value: it came from the column
-    const double scaled = std::round(v * std::pow(10.0, f.decimals));
-    const double limit = std::pow(10.0, precision) - 1;
-    if (std::abs(scaled) > limit || (isUnsigned && scaled < 0)) {
-        const double largest = limit / std::pow(10.0, f.decimals);
+        return value;
+    const bool negative = value.startsWith('-');
+    if (integerDigits(value) > precision - f.decimals || (isUnsigned && negative)) {
+        const int wholeDigits = precision - f.decimals;
+        const QString largest =
+            (wholeDigits > 0 ? QString(wholeDigits, u'9') : QStringLiteral("0")) +
+            (f.decimals > 0 ? regional::locale().decimalPoint() + QString(f.decimals, u'9')
+                            : QString());
         throw Error(
             QStringLiteral("Hodnota %1 je mimo rozsah sloupce %2 (nejvýše %3).")
-                .arg(regional::formatFloat(v), f.name.toUpper(), regional::formatFloat(largest)));
+                .arg(regional::formatFloat(value::toFloat(typed)), f.name.toUpper(), largest));
     }
+    return value;
 }
 
 } // namespace
@@ -193,7 +204,7 @@ void TableEditor::setRaw(int column, std::optional<QByteArray> v) {
     if (column < 0 || std::size_t(column) >= m_values.size())
         throw Error(QStringLiteral("Field index out of range"));
     if (v)
-        requireFits(m_fields[std::size_t(column)], *v);
+        v = fitted(m_fields[std::size_t(column)], std::move(*v));
     auto& slot = m_values[std::size_t(column)];
     m_changed[std::size_t(column)] = true;
     if (slot == v)
@@ -230,12 +241,12 @@ void TableEditor::setString(QStringView name, const QString& text) {
 
 void TableEditor::checkString(QStringView name, const QString& text) const {
     const int c = requireField(name);
-    if (const auto v = serverValue(c, text))
-        requireFits(field(c), *v);
+    if (auto v = serverValue(c, text))
+        fitted(field(c), std::move(*v));
 }
 
 void TableEditor::checkFloat(QStringView name, double v) const {
-    requireFits(field(requireField(name)), value::floatText(v));
+    fitted(field(requireField(name)), value::floatText(v));
 }
 
 void TableEditor::setFloat(QStringView name, double v) {

@@ -4,7 +4,6 @@
 #include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
-#include "util/cp1250.h"
 #include "util/datetimevalue.h"
 #include "util/fileutil.h"
 #include "util/log.h"
@@ -13,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
+#include <QUuid>
 #include <algorithm>
 #include <optional>
 
@@ -22,6 +22,9 @@ namespace {
 // The unique key over (year, number) of a database that has the numbering backstop; a
 // duplicate on it means another workstation took the number first.
 constexpr QStringView kNumberKey = u"vazlab_cislo";
+
+// ER_UNKNOWN_SYSTEM_VARIABLE
+constexpr unsigned kUnknownSystemVariable = 1193;
 
 // Two saves of one year meet at the year's last index entry: the one that loses is rolled
 // back by the server. Runs again after a pause that grows with each attempt, so that the
@@ -91,6 +94,7 @@ void TicketSave::save() {
     m_number = 0;
     m_year = 0;
     m_ticketId = 0;
+    m_token.clear();
     m_outcome = Outcome::NotSaved; // until the commit says otherwise
     m_isNew = m_editor.ticketId() == 0;
     m_table = context.workingTable();
@@ -195,6 +199,7 @@ void TicketSave::runTransaction() {
             requireOneRow(QStringLiteral("vložení lístku"));
             if (m_isNew)
                 m_ticketId = int(connection.lastInsertId());
+            writeSaveToken();
             stage = Stage::Commit;
             connection.execute(QStringLiteral("commit"));
             m_outcome = Outcome::Saved;
@@ -210,6 +215,7 @@ void TicketSave::runTransaction() {
                 failNotSaved(e);
             }
             refuseIfWorkingTableMissing(e);
+            refuseIfSaveTokenTableMissing(e);
             rollback();
             if (m_isNew)
                 m_ticketId = 0;
@@ -294,6 +300,26 @@ void TicketSave::refuseIfWorkingTableMissing(const db::DbError& e) {
                           "program se stejným číslem pracoviště. Nic nebylo uloženo; zavřete "
                           "formulář a lístek pořiďte nebo otevřete znovu.")
                .arg(m_table));
+}
+
+void TicketSave::writeSaveToken() {
+    // Unique to this run of the transaction: a row with it exists only if this run committed.
+    m_token = QUuid::createUuid().toString(QUuid::Id128);
+    m_editor.context().connection.execute(QStringLiteral("insert into ") + saveTokenTable() +
+                                          QStringLiteral(" (token, idlistku) values ('%1', %2)")
+                                              .arg(m_token)
+                                              .arg(m_isNew ? m_ticketId : m_editor.ticketId()));
+}
+
+void TicketSave::refuseIfSaveTokenTableMissing(const db::DbError& e) {
+    if (!e.isMissingTable() ||
+        !e.message().contains(u'.' + saveTokenTable() + u'\'', Qt::CaseInsensitive))
+        return;
+    refuse(QStringLiteral("V databázi chybí tabulka %1, do které se zapisuje každé uložení "
+                          "lístku (podle ní program po přerušeném spojení pozná, zda se lístek "
+                          "uložil). Správce databáze ji doplní skriptem "
+                          "sql/migrate-savetoken.sql. Nic nebylo uloženo.")
+               .arg(saveTokenTable()));
 }
 
 void TicketSave::takeNumber() {
@@ -436,38 +462,41 @@ void TicketSave::checkAfterLostCommit(const db::DbError& lost) {
 }
 
 bool TicketSave::ticketLanded() {
-    if (m_ticketId == 0)
+    if (m_token.isEmpty())
         return false;
-    AppContext& context = m_editor.context();
-    // Columns the server computes (the year of the numbering key) are not the working row's.
-    db::Query generated(&context.connection);
-    generated.addLine(QStringLiteral("select column_name from information_schema.columns where "
-                                     "table_schema = database() and table_name = 'vazlab' and "
-                                     "extra like '%generated%'"));
-    generated.open();
-    QStringList skipped{QStringLiteral("id")};
-    for (generated.first(); !generated.eof(); generated.next())
-        skipped.append(generated.asString(0));
-    // The row under the ticket's id equals the posted row in every other column, compared with
-    // the values the save kept (not with the working table, which a connection that came back
-    // on another server does not have). The shared lock waits for a transaction of the lost
-    // session that the server is still finishing, so the answer is final.
-    db::Query q(&context.connection);
-    q.addLine(QStringLiteral("select count(*) from vazlab v"));
-    q.addLine(QStringLiteral(" where v.id = ") + QString::number(m_ticketId));
-    for (std::size_t i = 0; i < m_posted.fields.size(); ++i) {
-        const QString& name = m_posted.fields[i].name;
-        if (skipped.contains(name, Qt::CaseInsensitive))
-            continue;
-        const auto& value = m_posted.values[i];
-        q.addLine(QStringLiteral(" and v.") + db::Connection::quoteIdentifier(name) +
-                  (value
-                       ? QStringLiteral(" <=> ") + context.connection.quote(cp1250::decode(*value))
-                       : QStringLiteral(" is null")));
+    db::Connection& connection = m_editor.context().connection;
+    // On a cluster the node that answers may not have applied the lost session's commit yet:
+    // with causal reads it first applies everything the cluster committed before the question.
+    // A server without the variable (MySQL) is no cluster node.
+    bool causal = true;
+    try {
+        connection.execute(QStringLiteral("set session wsrep_sync_wait = 1"));
+    } catch (const db::DbError& e) {
+        if (e.code() != kUnknownSystemVariable)
+            throw;
+        causal = false;
     }
-    q.addLine(QStringLiteral(" lock in share mode"));
+    const auto backToDefault = qScopeGuard([&] {
+        if (!causal)
+            return;
+        try {
+            connection.execute(QStringLiteral("set session wsrep_sync_wait = default"));
+        } catch (const Error&) {
+            // A session that is gone has no setting left to restore.
+        }
+    });
+    // The shared lock waits for the lost session's transaction while the server still
+    // finishes it (commits it, or rolls it back once it sees the connection gone), so the
+    // answer is final.
+    db::Query q(&connection);
+    q.addLine(QStringLiteral("select idlistku from ") + saveTokenTable() +
+              QStringLiteral(" where token = '") + m_token +
+              QStringLiteral("' lock in share mode"));
     q.open();
-    return q.asInt(0) > 0;
+    if (q.isEmpty())
+        return false;
+    m_ticketId = int(q.asInt(0));
+    return true;
 }
 
 } // namespace vaha::tickets

@@ -38,11 +38,13 @@ class TicketEditor;
 // unique key's duplicate (another workstation took the number) rolls back and runs the transaction
 // again, within a bounded total time; a lost connection is reported and never repeated.
 //
-// A connection lost while the commit was under way leaves the outcome open: the server may
-// have committed before it went. The save then connects again (for a few seconds, while the
-// server restarts) and looks whether the ticket is in vazlab as posted: found, the save counts
-// as done; not found, it is reported as not saved; server still unreachable, the message says
-// that the outcome is unknown and which ticket to look for in the list.
+// Each run of the transaction also writes a token of its own into the table of save tokens
+// (vazlabulozeni), after the ticket. A connection lost while the commit was under way leaves
+// the outcome open: the server may have committed before it went. The save then connects again
+// (for a few seconds, while the server restarts) and asks for its token, with causal reads on a
+// cluster: found, the save counts as done; not found, it is reported as not saved; server still
+// unreachable, the message says that the outcome is unknown and which ticket to look for in the
+// list. A database without the token table (not migrated) is refused before anything is saved.
 //
 // On failure the exception carries the reason; the form stays open with the row closed.
 class TicketSave {
@@ -84,6 +86,8 @@ public:
     static QString numberingSql(int year, bool byYearColumn);
     // The column that the unique key of (year, number) is built on, where a database has it.
     static QString yearColumn() { return QStringLiteral("rokdokladu"); }
+    // The table with one row per save: its token, the ticket's id and the moment.
+    static QString saveTokenTable() { return QStringLiteral("vazlabulozeni"); }
 
 private:
     enum class Stage { Checks, Insert, Commit };
@@ -99,6 +103,8 @@ private:
     [[noreturn]] void refuse(const QString& message);
     static QString workingTableWarning();
     void refuseIfWorkingTableMissing(const db::DbError& e);
+    void writeSaveToken();
+    void refuseIfSaveTokenTableMissing(const db::DbError& e);
     void rollback();
     [[noreturn]] void failNotSaved(const db::DbError& lost);
     [[noreturn]] void failTimedOut(const db::DbError& last);
@@ -124,6 +130,7 @@ private:
     RowSnapshot m_posted;
     RowSnapshot m_opened;
     QString m_plate;
+    QString m_token; // of the transaction's last run
 };
 
 } // namespace vaha::tickets

@@ -108,6 +108,17 @@ private Q_SLOTS:
                                                          << "123456"
                                                          << ""
                                                          << "je mimo rozsah sloupce VLHKOST";
+        QTest::newRow("moisture rounded to its column as the server rounds it") << "DBEdit27"
+                                                                                << "vlhkost"
+                                                                                << "1,005"
+                                                                                << "1.01"
+                                                                                << "";
+        QTest::newRow("moisture that rounds beyond its column")
+            << "DBEdit27"
+            << "vlhkost"
+            << "9999,995"
+            << ""
+            << "je mimo rozsah sloupce VLHKOST (nejvýše 9999,99)";
         QTest::newRow("largest gross weight the column holds") << "EditBrutto"
                                                                << "brutto"
                                                                << "9999999999,9999"

@@ -6,6 +6,7 @@
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
+#include "util/cp1250.h"
 #include "util/error.h"
 
 #include <QDate>
@@ -493,8 +494,8 @@ private Q_SLOTS:
     }
 
     // The commit's answer is lost and the connection comes back on a server without the
-    // working table (another node of a cluster): the save still finds its ticket, by the
-    // values it posted.
+    // working table (another node of a cluster): the save still finds its ticket, by its
+    // save token.
     void aLostCommitIsFoundWithoutTheWorkingTable() {
         TicketFixture f;
         test::BreakingProxy proxy(test::TestDatabase::port());
@@ -507,7 +508,7 @@ private Q_SLOTS:
         e->workingRow().setFloat(u"brutto", 20.299999999999997);
         proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
         c.setStatementObserver([&](const QString& s) {
-            if (s.startsWith(QStringLiteral("select column_name")))
+            if (s.startsWith(QStringLiteral("set session wsrep_sync_wait = 1")))
                 f.db().exec("drop table tmp3vaha");
         });
         TicketSave s(*e);
@@ -518,6 +519,101 @@ private Q_SLOTS:
         QCOMPARE(s.outcome(), TicketSave::Outcome::Confirmed);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(s.ticketId(), f.db().scalarInt("select id from vazlab"));
+    }
+
+    // The connection is cut at the save's COMMIT, once before the proxy forwards it (nothing
+    // saved) and once after the server answered (saved). The save asks for its own token, so
+    // the outcome is exact where comparing the posted values is not: a change of letter case
+    // or of trailing blanks equals the old text under the table's collation, and a FLOAT
+    // column never equals the decimal text posted into it.
+    void aLostCommitAnswerIsResolvedByTheSaveToken_data() {
+        QTest::addColumn<QString>("kind"); // new, edit or float
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("forwarded");
+        QTest::addColumn<int>("outcome");
+        using O = TicketSave::Outcome;
+        const QList<std::pair<const char*, QStringList>> cases{
+            {"new ticket", {"new", "nový lístek"}},
+            {"case-only edit", {"edit", "PŠENICE"}},
+            {"trailing blanks", {"edit", "Pšenice  "}},
+            {"FLOAT weight", {"float", "20,3"}},
+        };
+        for (const auto& [name, c] : cases) {
+            QTest::addRow("%s, commit cut before it was forwarded", name)
+                << c[0] << c[1] << false << int(O::NotSaved);
+            QTest::addRow("%s, commit's answer lost", name)
+                << c[0] << c[1] << true << int(O::Confirmed);
+        }
+    }
+    void aLostCommitAnswerIsResolvedByTheSaveToken() {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(bool, forwarded);
+        QFETCH(int, outcome);
+        TicketFixture f;
+        if (kind == u"float")
+            f.db().exec("alter table vazlab modify brutto float null");
+        const int old = f.insertTicket("2031-01-02", 4, "poznamka, brutto", "'Pšenice', 10");
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        auto e = open(f, kind == u"edit" ? old : 0);
+        if (kind == u"edit") {
+            e->workingRow().setString(u"poznamka", typed);
+        } else {
+            e->workingRow().setString(u"datum", "2031-03-04");
+            e->workingRow().setString(u"poznamka", QStringLiteral("nový lístek"));
+            if (kind == u"float")
+                e->workingRow().setDisplayText(u"brutto", typed);
+        }
+        proxy.breakAt("commit", forwarded ? test::BreakingProxy::Break::AfterAnswer
+                                          : test::BreakingProxy::Break::BeforeStatement);
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        QString message;
+        try {
+            s.run();
+        } catch (const db::DbError& err) {
+            message = err.message();
+        }
+        QVERIFY(proxy.broke());
+        QVERIFY2(int(s.outcome()) == outcome, qPrintable(message));
+        const auto stored = [&](int id) {
+            return f.db().scalar(
+                QStringLiteral("select hex(poznamka) from vazlab where id = %1").arg(id));
+        };
+        const auto hex = [](const QString& text) {
+            return QString::fromLatin1(cp1250::encode(text).toHex().toUpper());
+        };
+        if (kind == u"edit") {
+            QCOMPARE(stored(old), hex(forwarded ? typed : QStringLiteral("Pšenice")));
+        } else {
+            QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), forwarded ? 2 : 1);
+            if (forwarded)
+                QCOMPARE(stored(s.ticketId()), hex(QStringLiteral("nový lístek")));
+        }
+    }
+
+    // A database without the table of save tokens (not migrated yet) saves nothing and says
+    // which script adds the table.
+    void aDatabaseWithoutTheSaveTokenTableIsRefused() {
+        TicketFixture f;
+        f.db().exec("drop table vazlabulozeni");
+        auto e = open(f, 0);
+        e->workingRow().setString(u"datum", "2031-03-04");
+        QString message;
+        try {
+            save(*e);
+        } catch (const Error& err) {
+            message = err.message();
+        }
+        QVERIFY2(message.contains(QStringLiteral("sql/migrate-savetoken.sql")),
+                 qPrintable(message));
+        QVERIFY(message.contains(QStringLiteral("Nic nebylo uloženo.")));
+        QCOMPARE(m_save->outcome(), TicketSave::Outcome::NotSaved);
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 0);
+        QCOMPARE(inTransaction(f), 0);
     }
 
     // Another workstation holds the year's rows longer than the server lets a statement wait:

@@ -1,0 +1,76 @@
+// sql/migrate-savetoken.sql on a database without the table of save tokens: the program refuses
+// to save until it ran, saves at once afterwards, and running it again changes nothing.
+#include "site/appcontext.h"
+#include "support/testdatabase.h"
+#include "support/testutil.h"
+#include "tickets/ticketeditor.h"
+#include "tickets/ticketsave.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vaha;
+using vaha::test::TestDatabase;
+
+class TestMigrateSaveToken : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+
+    // Runs the script with the mariadb client, as a site would.
+    static void migrate(const TestDatabase& db) {
+        QProcess client;
+        client.setStandardInputFile(TestDatabase::sourceDir() +
+                                    QStringLiteral("/sql/migrate-savetoken.sql"));
+        client.setProcessChannelMode(QProcess::MergedChannels);
+        client.start(QStringLiteral("mariadb"),
+                     {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+                      QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-P"),
+                      QString::number(TestDatabase::port()), QStringLiteral("-uroot"),
+                      QStringLiteral("--default-character-set=utf8mb4"), db.name()});
+        if (!client.waitForFinished(60000) || client.exitCode() != 0)
+            throw Error(QStringLiteral("the migration failed: ") +
+                        QString::fromUtf8(client.readAll()));
+    }
+
+    // A new ticket saved through the program; the error text when it is refused.
+    QString save(TestDatabase& db) {
+        AppContext context;
+        context.connection.setHost(TestDatabase::host());
+        context.connection.setPort(TestDatabase::port());
+        context.connection.setDatabase(db.name());
+        context.workstation = QStringLiteral("8");
+        tickets::TicketEditor editor(context);
+        editor.setTicketId(0);
+        editor.open();
+        editor.workingRow().setString(u"datum", QStringLiteral("2031-05-06"));
+        tickets::TicketSave s(editor);
+        s.setScriptFile(test::makeTempDir(m_tmp) + QStringLiteral("/aa.txt"));
+        try {
+            s.run();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void theTableIsAddedOnceAndKept() {
+        TestDatabase db(QStringLiteral("savetoken"));
+        db.exec(QStringLiteral("drop table vazlabulozeni"));
+        QVERIFY(save(db).contains(QStringLiteral("sql/migrate-savetoken.sql")));
+        QCOMPARE(db.scalarInt(QStringLiteral("select count(*) from vazlab")), 0);
+
+        migrate(db);
+        QCOMPARE(save(db), QString());
+        migrate(db); // again: the token of the first save stays
+        QCOMPARE(save(db), QString());
+        QCOMPARE(db.scalarInt(QStringLiteral("select count(*) from vazlab")), 2);
+        QCOMPARE(db.scalarInt(QStringLiteral("select count(*) from vazlabulozeni v join vazlab t "
+                                             "on t.id = v.idlistku")),
+                 2);
+    }
+};
+
+QTEST_MAIN(TestMigrateSaveToken)
+#include "tst_migrate_savetoken.moc"
