@@ -71,7 +71,11 @@ CREATE TABLE IF NOT EXISTS vazlab (
     rokdokladu   SMALLINT AS (IF(cislodokla = 0, NULL, IFNULL(YEAR(datum), 1899))) STORED,
     PRIMARY KEY (id),
     UNIQUE KEY vazlab_cislo (rokdokladu, cislodokla),
-    KEY vazlab_datum (datum, cislodokla)
+    KEY vazlab_datum (datum, cislodokla),
+    -- A reading's alibi text is looked up among the stored weights (a repeated answer is
+    -- refused): sql/migrate-alibi-index.sql adds these to an existing database.
+    KEY vazlab_alibibrutt (alibibrutt),
+    KEY vazlab_alibitara (alibitara)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
 
 -- One row per save of a ticket, written in the save's own transaction: a token that the
