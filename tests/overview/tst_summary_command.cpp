@@ -55,9 +55,10 @@ private Q_SLOTS:
         QFETCH(int, port);
         QFETCH(int, exitCode);
         QFETCH(QString, content);
-        // The office layout: the shared configuration file beside the working directory.
+        // The office layout: the shared configuration file beside the program directory.
         QTemporaryDir place;
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
+        const QString program = test::installProgram(place.filePath(QStringLiteral("program")));
         test::writeFile(place.filePath(QStringLiteral("trivon05.ini")),
                         m_db->logonSection(port, "CisloPC=7\r\n"));
         const QString path = place.filePath(QStringLiteral("work/") + file);
@@ -68,9 +69,8 @@ private Q_SLOTS:
         all << arguments;
         if (file != u"-")
             all << path;
-        const auto [code, errors] = test::runWithoutDisplay(
-            qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"),
-            place.filePath(QStringLiteral("work")), all);
+        const auto [code, errors] =
+            test::runWithoutDisplay(program, place.filePath(QStringLiteral("work")), all);
         QVERIFY2(code == exitCode, qPrintable(errors));
         if (exitCode != 0) {
             QVERIFY2(errors.contains(QStringLiteral("vahaPLX --summary: ")), qPrintable(errors));
