@@ -65,4 +65,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 if(VAHA_BUILD_COUNTER GREATER 0)
     set(CPACK_DEBIAN_PACKAGE_RELEASE ${VAHA_BUILD_COUNTER})
 endif()
+
+# A site's package never trusts the development key, whose secret key is in the repository:
+# cpack refuses a build that does (cmake/VahaPackageKeyCheck.cmake) unless the build allows it
+# with -DVAHA_ALLOW_DEVELOPMENT_KEY=ON (the package test, a demo).
+option(VAHA_ALLOW_DEVELOPMENT_KEY "Let cpack package a build that trusts the development key" OFF)
+set(CPACK_VAHA_TRUSTS_DEVELOPMENT_KEY ${VAHA_TRUSTS_DEVELOPMENT_KEY})
+set(CPACK_VAHA_ALLOW_DEVELOPMENT_KEY ${VAHA_ALLOW_DEVELOPMENT_KEY})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/VahaPackageKeyCheck.cmake)
+
 include(CPack)

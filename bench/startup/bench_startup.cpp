@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -77,7 +78,11 @@ int main(int argc, char** argv) {
                          {QStringLiteral("01;Sila Kyjov"), QStringLiteral("02;Sklad Čeložnice")});
 
         const QString dir = QCoreApplication::applicationDirPath();
-        const QString vaha = dir + QStringLiteral("/bench_startup_vahaplx");
+        // The program works in its own directory and reads ../trivon05.ini from there, so it
+        // is installed into the working directory, as an office has it.
+        const QString vaha = work + QStringLiteral("/bench_startup_vahaplx");
+        if (!QFile::copy(dir + QStringLiteral("/bench_startup_vahaplx"), vaha))
+            throw Error(QStringLiteral("Cannot copy bench_startup_vahaplx into %1").arg(work));
         const QString bare = dir + QStringLiteral("/bench_startup_bare");
         // The program's first list: tickets of today not closed yet, newest first.
         const QString statement =

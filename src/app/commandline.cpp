@@ -3,9 +3,13 @@
 #include "overview/summarycommand.h"
 #include "report/pdfcommand.h"
 #include "update/buildinfo.h"
+#include "update/trustedkey.h"
+#include "util/fileutil.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
 #include <cstdio>
 
 namespace vaha::app {
@@ -13,12 +17,14 @@ namespace {
 
 // Every batch command; a new one is one more row.
 constexpr BatchCommand kBatchCommands[] = {
-    {u"--pdf", u"ID SOUBOR", u"Uloží dodací list vážního listu ID do souboru PDF a skončí.",
-     &report::runPdfCommand},
+    {u"--pdf", u"ID SOUBOR",
+     u"Uloží dodací list vážního listu do souboru PDF a skončí. ID je id vážního listu nebo "
+     u"číslo dokladu z přehledu s rokem (ČÍSLO/ROK, např. 276/2026).",
+     &report::runPdfCommand, 2},
     {u"--summary", u"OD DO SOUBOR",
      u"Uloží přehled příjmu a výdeje a bilanci ISCC za dny OD až DO do souboru CSV nebo PDF "
      u"(podle přípony) a skončí.",
-     &overview::runSummaryCommand},
+     &overview::runSummaryCommand, 3},
 };
 
 const QStringList& informationOptions() {
@@ -41,6 +47,32 @@ const BatchCommand* findBatchCommand(QStringView firstArgument) {
     return nullptr;
 }
 
+QString enterProgramDirectory() {
+    const QString caller = QDir::currentPath();
+    const QString program = programDirectory();
+    if (!QDir::setCurrent(program)) {
+        print(stderr, QStringLiteral("vahaPLX: do adresáře programu %1 nelze přejít; soubory "
+                                     "programu se hledají v %2.\n")
+                          .arg(program, caller));
+    }
+    return caller;
+}
+
+QStringList withCallersFile(const BatchCommand& command, QStringList arguments,
+                            const QString& callerDirectory) {
+    if (command.fileArgument < arguments.size() && !arguments[command.fileArgument].isEmpty()) {
+        QString& file = arguments[command.fileArgument];
+        file = QDir(callerDirectory).absoluteFilePath(file);
+    }
+    return arguments;
+}
+
+int runBatchCommand(const BatchCommand& command, const QStringList& arguments,
+                    const QString& callerDirectory) {
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    return command.run(withCallersFile(command, arguments, callerDirectory));
+}
+
 void chooseBatchPlatform(int argc, char** argv) {
     if (argc > 1 && findBatchCommand(QString::fromLocal8Bit(argv[1])) &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -58,10 +90,13 @@ bool asksForInformation(int argc, char** argv) {
 }
 
 QString versionText() {
-    return QStringLiteral("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
-        .arg(update::programVersion())
-        .arg(update::programBuildCounter())
-        .arg(update::keyIdText(update::builtInUpdateKey().keyId));
+    const auto key = update::builtInUpdateKey();
+    QString text = QStringLiteral("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
+                       .arg(update::programVersion())
+                       .arg(update::programBuildCounter())
+                       .arg(update::trustedKeyText(key));
+    const QString warning = update::trustedKeyWarning(key);
+    return warning.isEmpty() ? text : text + warning + u'\n';
 }
 
 int printInformation(int argc, char** argv) {

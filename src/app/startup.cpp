@@ -30,13 +30,14 @@ int runVahaPLX(int argc, char** argv) {
         return printInformation(argc, argv); // no display, no window, no connection
     chooseBatchPlatform(argc, argv);         // --pdf and --summary need no display
     ui::GuardedApplication app(argc, argv);
+    const QString callerDirectory = enterProgramDirectory();
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
     if (const BatchCommand* command = findBatchCommand(context.arguments.value(0)))
-        return command->run(context.arguments);
+        return runBatchCommand(*command, context.arguments, callerDirectory);
     log::installFileLog(log::defaultLogPath());
     log::programStarted();
     setUpApplication();

@@ -1,5 +1,6 @@
 #include "app/ticketlistwindow.h"
 
+#include "app/aboutdialog.h"
 #include "report/report.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
@@ -106,6 +107,8 @@ TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
             ui::guarded(this, &TicketListWindow::checkForNewVersion));
     connect(m_ui->Prehled1, &QAction::triggered, this,
             ui::guarded(this, &TicketListWindow::showOverview));
+    connect(m_ui->Oprogramu1, &QAction::triggered, this,
+            ui::guarded(this, &TicketListWindow::showAbout));
     connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TicketListWindow::quit));
     // "Kopie" has no action.
     m_ui->Button1->setFocus();
@@ -177,6 +180,11 @@ void TicketListWindow::openTicket(int id) {
         return;
     m_entryForm->setTicketId(id);
     ui::execModal(*m_entryForm);
+}
+
+void TicketListWindow::showAbout() {
+    AboutDialog about(programFacts(), this);
+    ui::execModal(about);
 }
 
 void TicketListWindow::quit() {

@@ -56,6 +56,7 @@ public:
     void previewDeliveryNote(); // "Náhled"
     void checkForNewVersion();  // menu "Kontrola nové verze"
     void showOverview();        // menu "Přehled příjmu a výdeje"
+    void showAbout();           // menu "O programu"
     void quit();                // menu "Opravdu"
 
     // The overview window, made at its first opening; null before.

@@ -1,6 +1,7 @@
 #include "app/busywindow.h"
 #include "app/ticketlistwindow.h"
 #include "update/selfupdate.h"
+#include "update/trustedkey.h"
 #include "update/updatecheck.h"
 #include "update/updatenames.h"
 #include "widgets/guarded.h"
@@ -28,6 +29,10 @@ void showCheckOutcome(TicketListWindow* window, const update::CheckOutcome& outc
     case update::CheckResult::Connection:
         ui::showMessage(window, QStringLiteral("Chyba připojení."), ui::BoxKind::Stop);
         return;
+    case update::CheckResult::NotSetUp:
+        ui::showMessage(window, outcome.text, ui::BoxKind::Information);
+        return;
+    case update::CheckResult::Unreachable:
     case update::CheckResult::Refused:
         ui::showMessage(window, outcome.text, ui::BoxKind::Stop);
         return;
@@ -51,6 +56,15 @@ void TicketListWindow::checkForNewVersion() {
             return; // one check at a time
     }
 
+    update::CheckSettings settings =
+        update::checkSettings(QString::fromUtf16(update::kInstallerBaseName),
+                              QString::fromUtf16(update::kProgramFileName), true);
+    if (!settings.trustedKey) {
+        // A build without a key starts nothing: no busy window, no request.
+        showCheckOutcome(this, {update::CheckResult::NotSetUp, update::updatesNotSetUpText()});
+        return;
+    }
+
     // A busy window of its own; the one made at start stays untouched.
     QPointer<BusyWindow> busy = new BusyWindow(this);
     busy->label()->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
@@ -58,10 +72,7 @@ void TicketListWindow::checkForNewVersion() {
     busy->show();
     busy->raise();
 
-    auto* check = new update::UpdateCheck(
-        update::checkSettings(QString::fromUtf16(update::kInstallerBaseName),
-                              QString::fromUtf16(update::kProgramFileName), true),
-        this);
+    auto* check = new update::UpdateCheck(std::move(settings), this);
     connect(check, &update::UpdateCheck::finished, this, [this, check, busy] {
         check->deleteLater();
         delete busy.data(); // closed before any message

@@ -280,16 +280,16 @@ Summary OverviewWindow::currentSummary() {
 
 void OverviewWindow::exportCsv() {
     const Summary summary = currentSummary();
-    const QString suggested = QDir::current().filePath(
+    const QString name =
         QStringLiteral("prehled %1 az %2.csv")
             .arg(summary.overview.range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                 summary.overview.range.to.toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path =
-        ui::askSaveFileName(this, QStringLiteral("Export přehledu do CSV"), suggested,
-                            QStringLiteral("Soubor CSV (*.csv)"), QStringLiteral("csv"));
+                 summary.overview.range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString path = ui::exportToChosenFile(
+        this, QStringLiteral("Export přehledu do CSV"), name, QStringLiteral("Soubor CSV (*.csv)"),
+        QStringLiteral("csv"),
+        [&summary](const QString& chosen) { writeSummaryCsv(chosen, summary); });
     if (path.isEmpty())
         return;
-    writeSummaryCsv(path, summary);
     ui::showMessage(this, QStringLiteral("Přehled je uložen v souboru %1.").arg(path),
                     ui::BoxKind::Information);
 }

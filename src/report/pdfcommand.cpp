@@ -5,6 +5,7 @@
 #include "report/deliverynote.h"
 #include "report/exampleissuer.h"
 #include "report/reportdocument.h"
+#include "report/ticketreference.h"
 #include "site/logon.h"
 #include "util/configuration.h"
 #include "util/error.h"
@@ -22,21 +23,22 @@ void printError(const QString& text) {
 
 int runPdfCommand(const QStringList& arguments) {
     if (arguments.size() != 3 || arguments.value(0) != QStringLiteral("--pdf")) {
-        printError(QStringLiteral("použití: vahaPLX --pdf ID SOUBOR.pdf"));
+        printError(QStringLiteral("použití: vahaPLX --pdf ID|ČÍSLO/ROK SOUBOR.pdf"));
         return 2;
     }
-    // The id goes into the statement, so it must be a number and nothing else.
-    bool ok = false;
-    const qlonglong id = arguments[1].toLongLong(&ok);
-    if (!ok || id <= 0 || arguments[1] != QString::number(id)) {
-        printError(
-            QStringLiteral("\"%1\" není id vážního listu (kladné celé číslo).").arg(arguments[1]));
+    // The reference goes into a statement, so it is digits and nothing else.
+    const std::optional<TicketReference> reference = parseTicketReference(arguments[1]);
+    if (!reference) {
+        printError(QStringLiteral("\"%1\" není id vážního listu (kladné celé číslo) ani číslo "
+                                  "dokladu s rokem (ČÍSLO/ROK, např. 276/2026).")
+                       .arg(arguments[1]));
         return 2;
     }
     const QString file = arguments[2];
     try {
         db::Connection connection;
         site::connectForCommand(connection);
+        const qint64 id = resolveTicketId(connection, *reference);
         db::Query query(&connection);
         ReportDocument report;
         if (!loadDeliveryNote(report, query, QString::number(id), MissingTicket::Refused)) {

@@ -21,7 +21,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -302,21 +301,18 @@ void PreviewWindow::setUpPage() {
 void PreviewWindow::exportToPdf() {
     if (pageCount() == 0)
         return;
-    const QString suggested =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .filePath(fileNameFor(m_document.prepared().title));
-    const QString path =
-        ui::askSaveFileName(this, QStringLiteral("Export do PDF"), suggested,
-                            QStringLiteral("Dokument PDF (*.pdf)"), QStringLiteral("pdf"));
-    if (path.isEmpty())
-        return;
-    QProgressDialog progress(QStringLiteral("Export do PDF…"), QString(), 0, pageCount(), this);
-    progress.setObjectName(QStringLiteral("PdfProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    ui::WaitCursor wait;
-    m_document.exportPdf(path, [&progress](int done, int) { progress.setValue(done); });
+    ui::exportToChosenFile(
+        this, QStringLiteral("Export do PDF"), fileNameFor(m_document.prepared().title),
+        QStringLiteral("Dokument PDF (*.pdf)"), QStringLiteral("pdf"), [this](const QString& path) {
+            QProgressDialog progress(QStringLiteral("Export do PDF…"), QString(), 0, pageCount(),
+                                     this);
+            progress.setObjectName(QStringLiteral("PdfProgress"));
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(0);
+            progress.setValue(0);
+            ui::WaitCursor wait;
+            m_document.exportPdf(path, [&progress](int done, int) { progress.setValue(done); });
+        });
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -79,6 +79,7 @@ void checkLogonText(const QString& value, QStringView key, const QString& config
 
 LogonSettings applyLogonSettings(db::Connection& connection, const QString& configPath,
                                  const QString& workstation) {
+    checkSharedConfigFile(configPath);
     LogonSettings current;
     current.host = connection.host();
     current.user = connection.user();

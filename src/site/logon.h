@@ -25,7 +25,8 @@ bool connectDatabase(db::Connection& connection, const QString& sqlPort, const Q
                      const QString& pc, const QString& stredisko, const QString& modul,
                      const QString& settingsFile = QString());
 
-// Reads the log-on settings of the shared configuration file, with the connection's host, user
+// Reads the log-on settings of the shared configuration file (a file that is missing or cannot
+// be read raises an error naming it: checkSharedConfigFile), with the connection's host, user
 // and password and the given workstation number as the defaults, and puts host, user, password
 // and database into the connection. Then raises an error naming the key when one of these four
 // holds a character that Windows-1250 cannot hold: the server would get '?' in its place.

@@ -3,6 +3,7 @@
 #include "update/signature.h"
 
 #include <QString>
+#include <optional>
 
 // What the build put into the program: its version, its build counter and the key its updates
 // must be signed with (CMake cache VAHA_BUILD_COUNTER and VAHA_UPDATE_PUBLIC_KEY).
@@ -15,7 +16,12 @@ QString programVersion();
 // installed program (no rollback); 0 is a build that is not meant for publishing.
 qint64 programBuildCounter();
 
-// The public key the version file must be signed with.
-PublicKey builtInUpdateKey();
+// The public key the version file must be signed with; none when the build was configured
+// without one: updates are not set up.
+std::optional<PublicKey> builtInUpdateKey();
+
+// The public key of keys/development.pub, whose secret key is in the repository: known so that
+// a build trusting it can say so.
+PublicKey developmentUpdateKey();
 
 } // namespace vaha::update

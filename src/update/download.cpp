@@ -127,10 +127,13 @@ void Download::onFinished() {
     if (m_status != DownloadStatus::Running)
         return;
     if (isHttpError()) {
+        m_failureReason = QStringLiteral("HTTP %1").arg(
+            m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         stop(DownloadStatus::NotOpened);
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
+        m_failureReason = m_reply->errorString();
         stop(m_received > 0 ? DownloadStatus::BrokeOff : DownloadStatus::NotOpened);
         return;
     }

@@ -57,6 +57,9 @@ public:
     DownloadStatus status() const { return m_status; }
     // "Cannot create file ..." or "Cannot write file ..." for FileError.
     const QString& errorText() const { return m_errorText; }
+    // Why a download that never got its file failed, for the user: "HTTP 404", the network's
+    // reason ("Connection refused" …); empty otherwise.
+    const QString& failureReason() const { return m_failureReason; }
 
 Q_SIGNALS:
     void finished();
@@ -84,6 +87,7 @@ private:
     QTimer m_deadline;
     DownloadStatus m_status = DownloadStatus::Running;
     QString m_errorText;
+    QString m_failureReason;
 };
 
 } // namespace vaha::update

@@ -19,7 +19,8 @@ struct SelfUpdateEnvironment {
     std::function<bool(const QString& commandLine)> startProgram; // empty: vaha::startProgram()
     std::function<void()> terminateApplication;                   // empty: QCoreApplication::quit()
     std::optional<PublicKey> trustedKey;                          // empty: builtInUpdateKey()
-    std::optional<qint64> installedBuild;                         // empty: programBuildCounter()
+    bool withoutTrustedKey = false;       // as a build without a key: updates are not set up
+    std::optional<qint64> installedBuild; // empty: programBuildCounter()
     std::optional<std::chrono::milliseconds> versionFileTimeLimit; // empty: CheckSettings' own
     std::optional<std::chrono::milliseconds> installerTimeLimit;
 };

@@ -2,12 +2,14 @@
 
 #include "update/buildinfo.h"
 #include "update/selfupdate.h"
+#include "update/trustedkey.h"
 #include "update/updatenames.h"
 #include "util/error.h"
 #include "util/fileutil.h"
 #include "util/log.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QNetworkProxyFactory>
 
 namespace vaha::update {
@@ -38,7 +40,9 @@ CheckSettings checkSettings(const QString& baseName, const QString& programFileN
     s.baseName = baseName;
     s.programFileName = programFileName;
     s.download = download;
-    s.trustedKey = env.trustedKey.value_or(builtInUpdateKey());
+    s.trustedKey = env.withoutTrustedKey ? std::nullopt
+                   : env.trustedKey      ? env.trustedKey
+                                         : builtInUpdateKey();
     s.installedBuild = env.installedBuild.value_or(programBuildCounter());
     s.versionFileTimeLimit = env.versionFileTimeLimit.value_or(s.versionFileTimeLimit);
     s.installerTimeLimit = env.installerTimeLimit.value_or(s.installerTimeLimit);
@@ -59,6 +63,17 @@ UpdateCheck::~UpdateCheck() {
 void UpdateCheck::start() {
     if (m_state != State::Ready)
         return;
+    if (!m_settings.trustedKey) {
+        // Nothing is fetched without a key to judge it by; `finished` comes from the event loop.
+        m_state = State::FetchingVersionFile;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                finish({CheckResult::NotSetUp, updatesNotSetUpText()});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // An old version file never counts: only what the server gives now.
     const QString versionPath = path(m_versionFile);
     if (QFile::exists(versionPath))
@@ -82,7 +97,10 @@ void UpdateCheck::versionFileFetched() {
         finish({CheckResult::Refused, insecureRedirectText()});
         return;
     }
-    // Every other failure counts as no version file.
+    if (m_download->status() != DownloadStatus::Stored) {
+        finish({CheckResult::Unreachable, unreachableText()});
+        return;
+    }
     try {
         judgeVersionFile();
     } catch (const std::exception& e) {
@@ -90,12 +108,36 @@ void UpdateCheck::versionFileFetched() {
     }
 }
 
+QString UpdateCheck::unreachableText() const {
+    const QString address = m_settings.baseUrl + m_versionFile;
+    QString reason;
+    switch (m_download->status()) {
+    case DownloadStatus::TimedOut:
+        reason =
+            QStringLiteral("server neodpověděl do %1 s")
+                .arg(QLocale().toString(double(m_settings.versionFileTimeLimit.count()) / 1000.0));
+        break;
+    case DownloadStatus::TooLarge:
+        reason = QStringLiteral("soubor je větší, než soubor verze bývá");
+        break;
+    case DownloadStatus::BrokeOff:
+        reason = QStringLiteral("přenos se přerušil");
+        break;
+    case DownloadStatus::FileError:
+        reason = m_download->errorText();
+        break;
+    default:
+        reason = m_download->failureReason();
+        break;
+    }
+    return QStringLiteral("Kontrolu nové verze nelze provést: soubor verze %1 se nepodařilo "
+                          "získat (%2). Zkontrolujte připojení k internetu a adresu serveru "
+                          "aktualizací (BaseURL v souboru vahaPLX.ini).")
+        .arg(address, reason);
+}
+
 void UpdateCheck::judgeVersionFile() {
     const QString versionPath = path(m_versionFile);
-    if (!QFile::exists(versionPath)) {
-        finish({CheckResult::NotNewer, {}});
-        return;
-    }
     QFile file(versionPath);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(fileErrorText(FileFailure::Open, versionPath, file.errorString()));
@@ -103,8 +145,9 @@ void UpdateCheck::judgeVersionFile() {
     file.close();
 
     const VersionVerdict verdict = update::judgeVersionFile(
-        bytes, m_settings.trustedKey, {path(m_settings.programFileName), m_settings.installedBuild},
-        m_settings.programFileName, m_installerFile, QDateTime::currentDateTimeUtc());
+        bytes, *m_settings.trustedKey,
+        {path(m_settings.programFileName), m_settings.installedBuild}, m_settings.programFileName,
+        m_installerFile, QDateTime::currentDateTimeUtc());
     m_installed = verdict.local;
     m_offered = verdict.remote;
     if (verdict.compared) {
@@ -154,6 +197,10 @@ QString outcomeText(const CheckOutcome& outcome) {
         return QStringLiteral("nová verze, instalátor stažen");
     case CheckResult::NotNewer:
         return QStringLiteral("není nová verze");
+    case CheckResult::NotSetUp:
+        return QStringLiteral("aktualizace nejsou nastaveny (žádný klíč)");
+    case CheckResult::Unreachable:
+        return QStringLiteral("soubor verze nezískán: ") + outcome.text;
     case CheckResult::Connection:
         return QStringLiteral("chyba připojení");
     case CheckResult::Refused:

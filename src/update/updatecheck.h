@@ -17,12 +17,12 @@ namespace vaha::update {
 inline constexpr qint64 kVersionFileMaxBytes = 64 * 1024;
 
 struct CheckSettings {
-    QString programDirectory; // ends with a separator
-    QString baseUrl;          // ends with "/"
-    QString baseName;         // "setupvahaplx"
-    QString programFileName;  // "vahaPLX"
-    bool download = true;     // fetch the installer of a newer build
-    PublicKey trustedKey;
+    QString programDirectory;            // ends with a separator
+    QString baseUrl;                     // ends with "/"
+    QString baseName;                    // "setupvahaplx"
+    QString programFileName;             // "vahaPLX"
+    bool download = true;                // fetch the installer of a newer build
+    std::optional<PublicKey> trustedKey; // none: updates are not set up
     qint64 installedBuild = 0;
     std::chrono::milliseconds versionFileTimeLimit = std::chrono::seconds(30);
     std::chrono::milliseconds installerTimeLimit = std::chrono::minutes(10);
@@ -32,9 +32,10 @@ struct CheckSettings {
 // key, installed build counter and time limits of selfUpdateEnvironment() (see selfupdate.h).
 CheckSettings checkSettings(const QString& baseName, const QString& programFileName, bool download);
 
-// One check:
+// One check (without a trusted key none: NotSetUp, nothing fetched):
 //  1. deletes an old version file in the program directory and downloads the server's one
-//     (failures ignored, except a redirect from https to http: Refused). None: NotNewer;
+//     (a redirect from https to http: Refused; no file obtained: Unreachable, naming the
+//     address and the reason);
 //  2. judges it (judgeVersionFile): its signature before anything else, its promises, the
 //     build times; writes verze.log once the times were compared;
 //  3. for Newer with `download`: fetches the installer, which must have the promised length
@@ -58,6 +59,7 @@ private:
 
     void versionFileFetched();
     void judgeVersionFile();
+    QString unreachableText() const;
     void installerFetched();
     void fetch(const QString& name, const DownloadLimits& limits,
                const std::optional<ExpectedFile>& expected, void (UpdateCheck::*then)());

@@ -12,16 +12,19 @@
 namespace vaha::update {
 
 enum class CheckResult {
-    NotNewer,   // no version file, or the published build is not newer: "Není nová verze."
-    Newer,      // a newer build (its installer fetched and verified, when asked to)
-    Connection, // newer, but its installer could not be fetched or is not the promised one
-    Refused,    // the version file or a download is not to be trusted; the text says why
-    Failed,     // an error, e.g. a version file of fewer than two lines; the text is the error
+    NotNewer,    // the server's version file offers no newer build: "Není nová verze."
+    NotSetUp,    // the build trusts no key: nothing fetched, the text says so
+    Unreachable, // no version file from the server (no connection, none there, cut off): the
+                 // text names the address and the reason
+    Newer,       // a newer build (its installer fetched and verified, when asked to)
+    Connection,  // newer, but its installer could not be fetched or is not the promised one
+    Refused,     // the version file or a download is not to be trusted; the text says why
+    Failed,      // an error, e.g. a version file of fewer than two lines; the text is the error
 };
 
 struct CheckOutcome {
     CheckResult result = CheckResult::NotNewer;
-    QString text; // for Refused and Failed
+    QString text; // for Unreachable, Refused and Failed
 };
 
 // The installed side of a check.

@@ -7,7 +7,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace vaha {
 
@@ -23,6 +32,65 @@ LogonSettings readLogonSettings(const QString& path, const LogonSettings& curren
     s.openPort = ini.readString(section, u"OPENport", QString());
     s.workstation = ini.readString(section, u"CisloPC", current.workstation);
     return s;
+}
+
+namespace {
+
+// The name of a group, or its number when it has none.
+QString groupName(gid_t gid) {
+    const struct group* g = ::getgrgid(gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+}
+
+QString userName(uid_t uid) {
+    const struct passwd* p = ::getpwuid(uid);
+    return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
+}
+
+bool isInGroup(gid_t gid) {
+    if (::getegid() == gid)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int n = groups.empty() ? 0 : ::getgroups(int(groups.size()), groups.data());
+    groups.resize(size_t(std::max(n, 0)));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+} // namespace
+
+void checkSharedConfigFile(const QString& path) {
+    const QString full =
+        QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString start = QStringLiteral("Soubor s nastavením přihlášení k databázi %1 ").arg(full);
+    const QByteArray name = QFile::encodeName(full);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT) {
+            throw Error(start + QStringLiteral("neexistuje. Program ho hledá v adresáři nad "
+                                               "adresářem programu; založte ho podle návodu k "
+                                               "instalaci (docs/install.md)."));
+        }
+        throw Error(
+            start +
+            QStringLiteral("nelze číst: %1.").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (S_ISDIR(st.st_mode))
+        throw Error(start + QStringLiteral("nelze číst: je to adresář."));
+    if (::access(name.constData(), R_OK) == 0)
+        return;
+    const int reason = errno;
+    if (reason == EACCES && !isInGroup(st.st_gid)) {
+        const QString user = userName(::geteuid());
+        const QString group = groupName(st.st_gid);
+        throw Error(start + QStringLiteral("nelze číst: uživatel „%1“ není ve skupině „%2“, "
+                                           "která ho smí číst. Požádejte správce, aby vás do "
+                                           "skupiny přidal (adduser %1 %2), a přihlaste se "
+                                           "znovu.")
+                                .arg(user, group));
+    }
+    throw Error(
+        start +
+        QStringLiteral("nelze číst: %1.").arg(QString::fromLocal8Bit(std::strerror(reason))));
 }
 
 QString readScaleDirectory(const QString& programConfigPath) {

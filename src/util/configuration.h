@@ -25,6 +25,12 @@ struct LogonSettings {
 // Password and CisloPC; Database defaults to "trivon", SQLport to "3306", OPENport to "".
 LogonSettings readLogonSettings(const QString& path, const LogonSettings& current);
 
+// The shared configuration file must be there and readable: without it the program would log
+// on with the defaults (this computer, port 3306) and fail with a puzzling message. Throws
+// vaha::Error naming the file's full path; for a file the user may not read, also the user and
+// the group that may.
+void checkSharedConfigFile(const QString& path);
+
 // Key cestaVaha of section VAHA of the program configuration file; "" when absent.
 QString readScaleDirectory(const QString& programConfigPath);
 

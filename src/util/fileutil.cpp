@@ -6,8 +6,10 @@
 #include "util/uniquefd.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,14 @@ QString programFilePath() {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? QFile::decodeName(QByteArray(buf, n)) : QString();
+}
+
+QString userExportDirectory() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QFileInfo folder(documents);
+    if (!documents.isEmpty() && folder.isDir() && folder.isWritable())
+        return folder.absoluteFilePath();
+    return QDir::homePath();
 }
 
 QString programDirectory() {

@@ -20,6 +20,10 @@ DateTimeValue fileAgeDate(const QString& path);
 // Directory of the running executable, always ending in a separator.
 QString programDirectory();
 
+// The folder an export proposes: the user's documents folder when it exists and the user may
+// write there, else the home folder. Never the current directory, which is the program's.
+QString userExportDirectory();
+
 // Full path of the running executable.
 QString programFilePath();
 

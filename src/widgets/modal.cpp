@@ -1,6 +1,11 @@
 #include "widgets/modal.h"
 
+#include "util/error.h"
+#include "util/fileutil.h"
+#include "widgets/messages.h"
+
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -53,20 +58,66 @@ QString askSaveFileName(QWidget* parent, const QString& caption, const QString& 
             }
         }
     } else {
-        QFileDialog dialog(parent, caption, suggested, filter);
+        // The folder and the name go in apart: a suggested folder that does not exist must not
+        // be read as a name relative to the current directory.
+        const QFileInfo proposal(suggested);
+        QFileDialog dialog(parent, caption, proposal.absolutePath(), filter);
         dialog.setObjectName(QStringLiteral("SaveDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!suggested.isEmpty())
-            dialog.selectFile(suggested);
+            dialog.selectFile(proposal.fileName());
         if (dialog.exec() == QDialog::Accepted)
             path = dialog.selectedFiles().value(0);
     }
     if (!path.isEmpty() && !suffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += u'.' + suffix;
     return path;
+}
+
+namespace {
+
+// Why a file could not be written, in Czech where the folder or the file tells it.
+QString writeFailureReason(const QString& path, const std::exception& e) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("složka %1 neexistuje.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("do složky %1 nemáte právo zapisovat.")
+            .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (file.isDir())
+        return QStringLiteral("je to složka.");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("soubor je jen ke čtení.");
+    return errorText(e);
+}
+
+} // namespace
+
+QString exportToChosenFile(QWidget* parent, const QString& caption, const QString& fileName,
+                           const QString& filter, const QString& suffix,
+                           const std::function<void(const QString& path)>& write) {
+    QString suggested = QDir(userExportDirectory()).filePath(fileName);
+    for (;;) {
+        const QString path = askSaveFileName(parent, caption, suggested, filter, suffix);
+        if (path.isEmpty())
+            return {};
+        try {
+            write(path);
+            return path;
+        } catch (const std::exception& e) {
+            showMessage(parent,
+                        QStringLiteral("Soubor %1 nelze uložit: %2\nVyberte jiné místo nebo jiný "
+                                       "název.")
+                            .arg(QDir::toNativeSeparators(path), writeFailureReason(path, e)),
+                        BoxKind::Stop);
+            suggested = path; // the operator's choice stays for the next try
+        }
+    }
 }
 
 } // namespace vaha::ui

@@ -21,6 +21,14 @@ int execModal(QDialog& dialog);
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,
                         const QString& filter, const QString& suffix);
 
+// Asks for a file to export to, proposing `fileName` in the user's folder (userExportDirectory),
+// and writes it with `write`. A failed write is shown as a Czech message and the question comes
+// again with the path chosen, so the operator can pick another place; until a write succeeds
+// (its path is returned) or the operator cancels ("").
+QString exportToChosenFile(QWidget* parent, const QString& caption, const QString& fileName,
+                           const QString& filter, const QString& suffix,
+                           const std::function<void(const QString& path)>& write);
+
 enum class BoxKind {
     Information, // the message dialog `dotaz` with the information icon
     Stop,        // `dotaz` with the stop icon

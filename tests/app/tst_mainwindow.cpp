@@ -1,10 +1,13 @@
 // The main window: start-up sequence, list statements and filters, opening the entry form.
+#include "app/aboutdialog.h"
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
 #include "site/appcontext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
+#include "update/buildinfo.h"
+#include "update/trustedkey.h"
 #include "util/datetimevalue.h"
 #include "widgets/dateedit.h"
 #include "widgets/messages.h"
@@ -15,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -334,16 +338,61 @@ private Q_SLOTS:
         QCOMPARE(shownTag, where == u"empty" ? 0 : second);
     }
 
-    void noConfigurationFileMeansDefaults() {
+    // Without the shared configuration file the program would log on with the defaults (this
+    // computer, port 3306) and fail with a puzzling message: the file is named by its full path
+    // instead, and nothing is connected.
+    void noConfigurationFileIsNamedWithItsFullPath() {
         auto s = start(QByteArray()); // no trivon05.ini at all
-        const db::Connection& c = s->context.connection;
-        QCOMPARE(c.host(), QStringLiteral("localhost"));
-        QCOMPARE(c.user(), QStringLiteral("root"));
-        QCOMPARE(c.password(), QString());
-        QCOMPARE(c.database(), QStringLiteral("trivon"));
-        QCOMPARE(c.port(), 3306);
-        QCOMPARE(s->context.workstation, QString());
-        QCOMPARE(s->context.workingTable(), QStringLiteral("tmpvaha"));
+        QCOMPARE(s->boxes.boxes().size(), 1);
+        const QString text = s->boxes.boxes()[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Soubor s nastavením přihlášení k databázi /")) &&
+                     text.contains(QStringLiteral("/trivon05.ini neexistuje.")) &&
+                     !text.contains(QStringLiteral("..")),
+                 qPrintable(text));
+        QVERIFY(!s->context.connection.isConnected());
+        QVERIFY(!s->window->list().query().isOpen());
+    }
+
+    // "O programu" shows this build's version, counter and update key, and warns when the key
+    // is the development key.
+    void aboutShowsTheBuildAndItsKey() {
+        AppContext context;
+        app::TicketListWindow window(context);
+        ui::ModalRecorder modal;
+        QStringList shown;
+        bool warningShown = false;
+        modal.onDialog = [&](QDialog& dialog) {
+            for (const char* name : {"labelVersion", "labelBuild", "labelKey", "labelKeyWarning"})
+                shown << child<QLabel>(&dialog, name)->text();
+            warningShown = !child<QLabel>(&dialog, "labelKeyWarning")->isHidden();
+            return int(QDialog::Rejected);
+        };
+        child<QAction>(&window, "Oprogramu1")->trigger();
+        QCOMPARE(modal.dialogs, QList<QString>{QStringLiteral("AboutDialog")});
+        const auto key = update::builtInUpdateKey();
+        QCOMPARE(shown, (QStringList{update::programVersion(),
+                                     QString::number(update::programBuildCounter()),
+                                     update::trustedKeyText(key), update::trustedKeyWarning(key)}));
+        QCOMPARE(warningShown, key && update::isDevelopmentKey(*key));
+        QVERIFY(modal.boxes().isEmpty());
+    }
+
+    void aboutWarnsOnlyOfTheDevelopmentKey_data() {
+        QTest::addColumn<bool>("development");
+        QTest::newRow("development key") << true;
+        QTest::newRow("site's key") << false;
+    }
+    void aboutWarnsOnlyOfTheDevelopmentKey() {
+        QFETCH(bool, development);
+        const update::PublicKey site{QByteArray(8, '\x11'), QByteArray(32, '\x22')};
+        const update::PublicKey key = development ? update::developmentUpdateKey() : site;
+        app::AboutDialog about({QStringLiteral("1.2.3"), 14, update::trustedKeyText(key),
+                                update::trustedKeyWarning(key)});
+        QCOMPARE(child<QLabel>(&about, "labelBuild")->text(), QStringLiteral("14"));
+        QCOMPARE(
+            child<QLabel>(&about, "labelKey")->text().endsWith(QStringLiteral("(vývojový klíč)")),
+            development);
+        QCOMPARE(!child<QLabel>(&about, "labelKeyWarning")->isHidden(), development);
     }
 
     void closingTheMenuItemEndsTheWindow() {

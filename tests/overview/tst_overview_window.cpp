@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -176,11 +177,16 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("přehled.csv"));
         ui::ModalRecorder interceptor;
+        QString offered;
         interceptor.onSaveFileName = [&](const QString&, const QString& suggested) {
+            offered = suggested;
             return suggested.endsWith(QStringLiteral(".csv")) ? path : QString();
         };
         ui::ModalRecorder boxes;
         child<QPushButton>(&window, "ExportCsvB")->click();
+        // Proposed in the user's folder, which exists, not in the program directory.
+        QCOMPARE(QFileInfo(offered).absolutePath(), userExportDirectory());
+        QVERIFY(QFileInfo(offered).absoluteDir().exists());
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes()[0].kind, ui::BoxKind::Information);
         QVERIFY(boxes.boxes()[0].text.contains(path));

@@ -55,9 +55,10 @@ private Q_SLOTS:
         QFETCH(int, port);
         QFETCH(int, exitCode);
         QFETCH(QString, content);
-        // The office layout: the shared configuration file beside the working directory.
+        // The office layout: the shared configuration file beside the program directory.
         QTemporaryDir place;
         QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
+        const QString program = test::installProgram(place.filePath(QStringLiteral("program")));
         test::writeFile(place.filePath(QStringLiteral("trivon05.ini")),
                         m_db->logonSection(port, "CisloPC=7\r\n"));
         const QString path = place.filePath(QStringLiteral("work/") + file);
@@ -68,9 +69,8 @@ private Q_SLOTS:
         all << arguments;
         if (file != u"-")
             all << path;
-        const auto [code, errors] = test::runWithoutDisplay(
-            qEnvironmentVariable("VAHA_BINARY_DIR") + QStringLiteral("/vahaPLX"),
-            place.filePath(QStringLiteral("work")), all);
+        const auto [code, errors] =
+            test::runWithoutDisplay(program, place.filePath(QStringLiteral("work")), all);
         QVERIFY2(code == exitCode, qPrintable(errors));
         if (exitCode != 0) {
             QVERIFY2(errors.contains(QStringLiteral("vahaPLX --summary: ")), qPrintable(errors));
@@ -95,6 +95,41 @@ private Q_SLOTS:
             // 20 t received, 25 t delivered: 5 t not covered.
             QVERIFY(!test::findText(words, content).isEmpty());
             QVERIFY(!test::findText(words, QStringLiteral("Farma Žeravice s.r.o.")).isEmpty());
+        }
+    }
+
+    // Run from cron or over ssh the caller's locale may be C: the figures and dates still have
+    // the site's Czech format, in the CSV file and in the PDF.
+    void czechFiguresWhateverTheLocale_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("environment");
+        QTest::newRow("csv, LANG=C") << "p.csv" << QStringList{"LANG=C", "LC_ALL="};
+        QTest::newRow("pdf, LC_ALL=C") << "p.pdf" << QStringList{"LC_ALL=C"};
+    }
+    void czechFiguresWhateverTheLocale() {
+        QFETCH(QString, file);
+        QFETCH(QStringList, environment);
+        QTemporaryDir place;
+        QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
+        const QString program = test::installProgram(place.filePath(QStringLiteral("program")));
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")), m_db->logonSection());
+        const QString path = place.filePath(QStringLiteral("work/") + file);
+        const auto [code, errors] =
+            test::runWithoutDisplay(program, place.filePath(QStringLiteral("work")),
+                                    {QStringLiteral("--summary"), QStringLiteral("2025-03-01"),
+                                     QStringLiteral("2025-03-31"), path},
+                                    environment);
+        QVERIFY2(code == 0, qPrintable(errors));
+        if (file.endsWith(QStringLiteral(".csv"))) {
+            const QString text = QString::fromUtf8(test::readFile(path));
+            QVERIFY2(text.contains(QStringLiteral("1.3.2025 – 31.3.2025")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("20,000")) &&
+                         !text.contains(QStringLiteral("20.000")),
+                     qPrintable(text));
+        } else {
+            const auto words = test::pdfWords(path);
+            QVERIFY(!test::findText(words, QStringLiteral("20,000")).isEmpty());
+            QVERIFY(test::findText(words, QStringLiteral("20.000")).isEmpty());
         }
     }
 };

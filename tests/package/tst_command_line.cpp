@@ -1,7 +1,7 @@
 // vahaPLX's command line: --help and --version answer without a display, a window or a
 // connection; --pdf still parses its own arguments.
 #include "support/testutil.h"
-#include "update/buildinfo.h"
+#include "update/signature.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -42,11 +42,27 @@ class TestCommandLine : public QObject {
                 QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
+    // The key the build was configured with (VAHA_UPDATE_PUBLIC_KEY): its id, marked and
+    // warned of when it is the development key; "žádný" without one.
     QString versionAnswer() const {
+        QString key = "žádný (aktualizace nejsou nastaveny)";
+        QString warning;
+        const QString configured = VAHA_TEST_UPDATE_PUBLIC_KEY;
+        if (!configured.isEmpty()) {
+            const QByteArray file = vaha::test::readFile(configured);
+            key = vaha::update::keyIdText(vaha::update::parsePublicKey(file)->keyId);
+            if (file == vaha::test::readFile(VAHA_TEST_SOURCE_DIR "/keys/development.pub")) {
+                key += " (vývojový klíč)";
+                warning = "Varování: program důvěřuje vývojovému klíči, jehož tajná část je "
+                          "veřejně v repozitáři. Aktualizaci tak může podepsat kdokoli; toto "
+                          "sestavení nepatří na pracoviště.\n";
+            }
+        }
         return QString("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
-            .arg(VAHA_TEST_VERSION)
-            .arg(VAHA_TEST_BUILD_COUNTER)
-            .arg(vaha::update::keyIdText(vaha::update::builtInUpdateKey().keyId));
+                   .arg(VAHA_TEST_VERSION)
+                   .arg(VAHA_TEST_BUILD_COUNTER)
+                   .arg(key) +
+               warning;
     }
 
 private Q_SLOTS:

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -390,21 +391,34 @@ private Q_SLOTS:
         QVERIFY(m->boxes.boxes().isEmpty());
     }
 
-    // A PDF export that cannot write its file says why and leaves no hourglass behind.
-    void failedExportLeavesNoHourglass() {
+    // A PDF export proposes the user's folder, which exists. One that cannot write its file
+    // says why in Czech, leaves no hourglass behind and asks again with the path chosen, so
+    // the operator can pick another place.
+    void failedExportSaysWhyAndAsksAgain() {
         auto m = mainWindow();
+        const QString missing = m_dir.filePath(QStringLiteral("missing/note.pdf"));
+        const QString good = m_dir.filePath(QStringLiteral("again.pdf"));
+        QStringList offered;
         preview(*m, [&](QDialog& dialog) {
             ui::ModalRecorder answers;
-            answers.onSaveFileName = [&](const QString&, const QString&) {
-                return m_dir.filePath(QStringLiteral("missing/note.pdf"));
+            answers.onSaveFileName = [&](const QString&, const QString& suggested) {
+                offered << suggested;
+                return offered.size() == 1 ? missing : good;
             };
             child<QAction>(&dialog, "PdfB")->trigger();
             QVERIFY(!QApplication::overrideCursor());
         });
+        QCOMPARE(offered.size(), 2);
+        QCOMPARE(QFileInfo(offered[0]).absolutePath(), userExportDirectory());
+        QVERIFY(QFileInfo(offered[0]).absoluteDir().exists());
+        QCOMPARE(offered[1], missing);
         QCOMPARE(m->boxes.boxes().size(), 1);
-        QCOMPARE(m->boxes.boxes()[0].kind, ui::BoxKind::Error);
-        QVERIFY2(m->boxes.boxes()[0].text.contains(QStringLiteral("Cannot create file")),
-                 qPrintable(m->boxes.boxes()[0].text));
+        QCOMPARE(m->boxes.boxes()[0].kind, ui::BoxKind::Stop);
+        QCOMPARE(m->boxes.boxes()[0].text,
+                 QStringLiteral("Soubor %1 nelze uložit: složka %2 neexistuje.\nVyberte jiné místo "
+                                "nebo jiný název.")
+                     .arg(missing, m_dir.filePath(QStringLiteral("missing"))));
+        QVERIFY(test::readFile(good).startsWith("%PDF"));
     }
 
     // The designer's preview shows the template as edited; one that cannot be prepared says why

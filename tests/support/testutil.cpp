@@ -37,14 +37,34 @@ void setMtime(const QString& path, qint64 secs) {
     QVERIFY(::utime(QFile::encodeName(path).constData(), &t) == 0);
 }
 
+QString installProgram(const QString& directory) {
+    const QString built = qEnvironmentVariable("VAHA_BINARY_DIR");
+    const QString program = directory + QStringLiteral("/vahaPLX");
+    QDir().mkpath(directory + QStringLiteral("/fr3"));
+    QFile::remove(program);
+    bool copied = QFile::copy(built + QStringLiteral("/vahaPLX"), program);
+    const QDir templates(built + QStringLiteral("/fr3"));
+    for (const QString& name : templates.entryList(QDir::Files)) {
+        QFile::remove(directory + QStringLiteral("/fr3/") + name);
+        copied = copied &&
+                 QFile::copy(templates.filePath(name), directory + QStringLiteral("/fr3/") + name);
+    }
+    if (!copied)
+        throw Error(QStringLiteral("Cannot copy the program into %1").arg(directory));
+    return program;
+}
+
 std::pair<int, QString> runWithoutDisplay(const QString& program, const QString& workingDir,
-                                          const QStringList& arguments) {
+                                          const QStringList& arguments,
+                                          const QStringList& environment) {
     QProcess process;
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const QString& setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)

@@ -18,8 +18,14 @@ QString makeTempDir(QTemporaryDir& dir);
 void setMtime(const QString& path, qint64 secs);
 
 // Runs `program` in `workingDir` with `arguments` and no display (no platform chosen); its exit
-// code and standard error, -1 when it did not end by itself within a minute.
+// code and standard error, -1 when it did not end by itself within a minute. `environment`
+// ("NAME=value") is set on top of the test's own.
 std::pair<int, QString> runWithoutDisplay(const QString& program, const QString& workingDir,
-                                          const QStringList& arguments);
+                                          const QStringList& arguments,
+                                          const QStringList& environment = {});
+
+// Copies the built program (VAHA_BINARY_DIR/vahaPLX) and its report templates (fr3/) into
+// `directory` as an installation has them (the program directory); the program's path.
+QString installProgram(const QString& directory);
 
 } // namespace vaha::test

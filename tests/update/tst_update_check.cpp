@@ -7,6 +7,7 @@
 #include "signedversion.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
+#include "update/trustedkey.h"
 #include "update/updatecheck.h"
 #include "util/cp1250.h"
 
@@ -68,13 +69,18 @@ QByteArray withHashLines(const Promise& p, const QByteArray& hashLines) {
     return signedWith(lines.join('\n'));
 }
 
-// Result letters: the three the menu knows, R for refused and F for failed.
+// Result letters: the three the menu knows, U for no version file obtained, S for updates not
+// set up (no key), R for refused and F for failed.
 QString letter(const CheckOutcome& outcome) {
     switch (outcome.result) {
     case CheckResult::Newer:
         return "A";
     case CheckResult::NotNewer:
         return "N";
+    case CheckResult::Unreachable:
+        return "U";
+    case CheckResult::NotSetUp:
+        return "S";
     case CheckResult::Connection:
         return "E";
     case CheckResult::Refused:
@@ -352,14 +358,17 @@ private Q_SLOTS:
         QVERIFY(m_outcome.text.contains(keyIdText(testKeys().publicKey.keyId)));
     }
 
-    // No version file obtained: "N", nothing written, an old version file never used.
+    // No version file obtained: "U" with a text naming the address and the reason, never
+    // "Není nová verze."; nothing written, an old version file never used.
     void noVersionFile_data() {
         QTest::addColumn<bool>("serverRunning");
-        QTest::newRow("version file 404, an older one lying there") << true;
-        QTest::newRow("no server") << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("version file 404, an older one lying there") << true << "(HTTP 404)";
+        QTest::newRow("no server") << false << "refused";
     }
     void noVersionFile() {
         QFETCH(bool, serverRunning);
+        QFETCH(QString, reason);
         Installation inst;
         writeFile(inst.path("setupvahaplx.ver"),
                   signedVersionFile({"vahaPLX 2099-01-01 00:00:00.000", kInstaller}));
@@ -370,20 +379,42 @@ private Q_SLOTS:
             s.baseUrl = QString("http://127.0.0.1:%1/soubory/").arg(probe.serverPort());
         }
         QVERIFY(check(s));
-        QCOMPARE(letter(m_outcome), "N");
+        QCOMPARE(letter(m_outcome), "U");
+        QVERIFY2(m_outcome.text.startsWith("Kontrolu nové verze nelze provést: soubor verze " +
+                                           s.baseUrl + "setupvahaplx.ver se nepodařilo získat"),
+                 qPrintable(m_outcome.text));
+        QVERIFY2(m_outcome.text.contains(reason, Qt::CaseInsensitive), qPrintable(m_outcome.text));
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.ver")));
         QVERIFY(!QFile::exists(inst.path("verze.log")));
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
     }
 
-    // Downloads are capped: a version file that trickles on, or is too large to be one,
-    // counts as none; an installer that trickles on is not fetched.
+    // A build that trusts no key asks the server nothing and says that updates are not set
+    // up; an old version file is left alone.
+    void withoutKeyNothingIsFetched() {
+        Installation inst;
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedVersionFile({expand("vahaPLX {LOCAL+1}.000"), kInstaller}));
+        writeFile(inst.path("setupvahaplx.ver"), "old");
+        CheckSettings s = settings(inst, true);
+        s.trustedKey.reset();
+        const qsizetype before = m_server.requests().size();
+        QVERIFY(check(s));
+        QCOMPARE(letter(m_outcome), "S");
+        QCOMPARE(m_outcome.text, updatesNotSetUpText());
+        QCOMPARE(m_server.requests().size(), before);
+        QCOMPARE(readFile(inst.path("setupvahaplx.ver")), "old");
+        QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+    }
+
+    // Downloads are capped: a version file that trickles on, or is too large to be one, is
+    // not obtained ("U"); an installer that trickles on is not fetched.
     void limits_data() {
         QTest::addColumn<bool>("trickleVersionFile");
         QTest::addColumn<bool>("hugeVersionFile");
         QTest::addColumn<QString>("result");
-        QTest::newRow("version file trickles on") << true << false << "N";
-        QTest::newRow("version file too large") << false << true << "N";
+        QTest::newRow("version file trickles on") << true << false << "U";
+        QTest::newRow("version file too large") << false << true << "U";
         QTest::newRow("installer trickles on") << false << false << "E";
     }
     void limits() {
@@ -411,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(letter(m_outcome), result);
         QVERIFY2(clock.elapsed() < 10000, "the time limit was not kept");
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
-        QCOMPARE(QFile::exists(inst.path("setupvahaplx.ver")), result != "N");
+        QCOMPARE(QFile::exists(inst.path("setupvahaplx.ver")), result != "U");
     }
 
     void versionFileWithoutSecondLine_data() {
@@ -439,7 +470,11 @@ private Q_SLOTS:
         QCOMPARE(s.baseUrl, "http://localhost/soubory/");
         QCOMPARE(s.programDirectory, inst.dir());
         QCOMPARE(s.installedBuild, qint64(VAHA_TEST_BUILD_COUNTER));
-        QCOMPARE(keyIdText(s.trustedKey.keyId), keyIdText(builtInUpdateKeyForTest()));
+        QCOMPARE(s.trustedKey ? keyIdText(s.trustedKey->keyId) : QString(),
+                 builtInUpdateKeyForTest());
+        env.withoutTrustedKey = true; // as a build configured without a key
+        QVERIFY(!checkSettings("setupvahaplx", "vahaPLX", true).trustedKey);
+        env.withoutTrustedKey = false;
 
         writeFile(inst.path("vahaPLX.ini"),
                   "[VAHA]\r\ncestaVaha=/mnt/vaha\r\n[UPDATE]\r\nBaseURL=" +
@@ -457,10 +492,12 @@ private Q_SLOTS:
     }
 
 private:
-    // The key id in the configured public key file (VAHA_UPDATE_PUBLIC_KEY).
-    static QByteArray builtInUpdateKeyForTest() {
+    // The key id in the configured public key file (VAHA_UPDATE_PUBLIC_KEY); "" without one.
+    static QString builtInUpdateKeyForTest() {
+        if (QString(VAHA_TEST_UPDATE_PUBLIC_KEY).isEmpty())
+            return {};
         const auto key = parsePublicKey(readFile(VAHA_TEST_UPDATE_PUBLIC_KEY));
-        return key ? key->keyId : QByteArray();
+        return key ? keyIdText(key->keyId) : QStringLiteral("no key in the file");
     }
 };
 

@@ -11,6 +11,7 @@
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
+#include "update/trustedkey.h"
 #include "update/updatecheck.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -181,6 +182,28 @@ private Q_SLOTS:
         QTRY_VERIFY(hasDarkPixel(gradient->grab().toImage()));
     }
 
+    // A build that trusts no key: the menu item says that updates are not set up, shows no busy
+    // window, asks the server nothing and changes nothing.
+    void menuWithoutKeyStartsNothing() {
+        Workstation ws(m_server.baseUrl());
+        selfUpdateEnvironment().withoutTrustedKey = true;
+        m_server.setFile("/soubory/setupvahaplx.ver",
+                         signedVersionFile({"vahaPLX 2099-01-01 00:00:00.000", kInstaller}));
+        const qsizetype before = m_server.requests().size();
+        AppContext context;
+        app::TicketListWindow window(context);
+        ui::ModalRecorder boxes;
+        QVERIFY(runMenuCheck(window, boxes, ws));
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes()[0].kind, BoxKind::Information);
+        QCOMPARE(boxes.boxes()[0].text, updatesNotSetUpText());
+        QVERIFY(ws.observer.busyTexts.isEmpty());
+        QCOMPARE(ws.observer.events, QStringList{"box"});
+        QVERIFY(window.findChildren<UpdateCheck*>().isEmpty());
+        QCOMPARE(m_server.requests().size(), before);
+        QVERIFY(ws.untouched());
+    }
+
     void menuOutcomes_data() {
         QTest::addColumn<QString>("published"); // second line of the version file; "" none
         QTest::addColumn<QByteArray>("served"); // the installer the server sends
@@ -192,7 +215,10 @@ private Q_SLOTS:
             << "vahaPLX " + localText(kInstalledTime) + ".000" << kInstaller << 200
             << int(BoxKind::Information) << "Není nová verze.";
         QTest::newRow("no version file")
-            << "" << kInstaller << 200 << int(BoxKind::Information) << "Není nová verze.";
+            << "" << kInstaller << 200 << int(BoxKind::Stop)
+            << "Kontrolu nové verze nelze provést: soubor verze " + m_server.baseUrl() +
+                   "setupvahaplx.ver se nepodařilo získat (HTTP 404). Zkontrolujte připojení k "
+                   "internetu a adresu serveru aktualizací (BaseURL v souboru vahaPLX.ini).";
         QTest::newRow("installer missing")
             << later << kInstaller << 404 << int(BoxKind::Stop) << "Chyba připojení.";
         QTest::newRow("installer hash differs") << later << QByteArray("#!/bin/sh\nrm -rf ~/x\n")
@@ -364,7 +390,10 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 15000);
         qApp->removeEventFilter(&ws.observer);
-        QCOMPARE(boxes.boxes()[0].text, "Není nová verze."); // the trickle hit its limit
+        // The trickle hit its limit: said so, not "Není nová verze.".
+        QVERIFY2(boxes.boxes()[0].text.contains("setupvahaplx.ver se nepodařilo získat (server "
+                                                "neodpověděl do"),
+                 qPrintable(boxes.boxes()[0].text));
         QTRY_VERIFY(window.findChildren<BusyWindow*>().isEmpty());
         QTRY_VERIFY(window.findChildren<UpdateCheck*>().isEmpty());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

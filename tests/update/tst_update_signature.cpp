@@ -4,6 +4,7 @@
 #include "support/testutil.h"
 #include "update/buildinfo.h"
 #include "update/signature.h"
+#include "update/trustedkey.h"
 
 #include <QTest>
 
@@ -154,7 +155,7 @@ private Q_SLOTS:
     }
 
     // The development key pair in keys/ belongs together, and the build trusts the public key
-    // that VAHA_UPDATE_PUBLIC_KEY names.
+    // that VAHA_UPDATE_PUBLIC_KEY names, none without one.
     void keysOfTheRepositoryAndTheBuild() {
         const auto secret = parseSecretKey(readFile(keysDir() + "development.key"));
         const auto pub = parsePublicKey(readFile(keysDir() + "development.pub"));
@@ -162,11 +163,31 @@ private Q_SLOTS:
         const QByteArray file = vaha::test::signedWith(kText, *secret);
         QCOMPARE(vaha::update::openSignedFile(file, *pub).status, SignatureStatus::Valid);
 
-        const auto configured = parsePublicKey(readFile(VAHA_TEST_UPDATE_PUBLIC_KEY));
-        QVERIFY(configured);
-        QCOMPARE(builtInUpdateKey().keyId, configured->keyId);
-        QCOMPARE(builtInUpdateKey().key, configured->key);
+        QCOMPARE(developmentUpdateKey().keyId, pub->keyId);
+        QVERIFY(isDevelopmentKey(*pub));
+        QVERIFY(!isDevelopmentKey(vaha::test::testKeys().publicKey));
         QCOMPARE(programBuildCounter(), qint64(VAHA_TEST_BUILD_COUNTER));
+        if (QString(VAHA_TEST_UPDATE_PUBLIC_KEY).isEmpty()) {
+            QVERIFY(!builtInUpdateKey());
+            return;
+        }
+        const auto configured = parsePublicKey(readFile(VAHA_TEST_UPDATE_PUBLIC_KEY));
+        QVERIFY(configured && builtInUpdateKey());
+        QCOMPARE(builtInUpdateKey()->keyId, configured->keyId);
+        QCOMPARE(builtInUpdateKey()->key, configured->key);
+    }
+
+    // How the key is shown: its id, marked and warned of when it is the development key;
+    // a build without a key says that updates are not set up.
+    void trustedKeyTexts() {
+        const auto dev = developmentUpdateKey();
+        const auto other = vaha::test::testKeys().publicKey;
+        QCOMPARE(trustedKeyText(dev), keyIdText(dev.keyId) + " (vývojový klíč)");
+        QVERIFY(trustedKeyWarning(dev).startsWith("Varování: program důvěřuje vývojovému klíči"));
+        QCOMPARE(trustedKeyText(other), keyIdText(other.keyId));
+        QCOMPARE(trustedKeyWarning(other), QString());
+        QCOMPARE(trustedKeyText(std::nullopt), "žádný (aktualizace nejsou nastaveny)");
+        QCOMPARE(trustedKeyWarning(std::nullopt), QString());
     }
 };
 

@@ -59,6 +59,28 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(programDirectory() + QFileInfo(programFilePath()).fileName()).isFile());
     }
 
+    // An export proposes a folder that exists: the documents folder where there is one, else
+    // home; never the current directory (the program's).
+    void exportDirectoryExists_data() {
+        QTest::addColumn<bool>("documentsFolder");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+    void exportDirectoryExists() {
+        QFETCH(bool, documentsFolder);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        if (documentsFolder)
+            QVERIFY(QDir(home.path()).mkpath("Documents"));
+        const QString proposed = userExportDirectory();
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QCOMPARE(proposed, documentsFolder ? home.filePath("Documents") : home.path());
+        QVERIFY(QFileInfo(proposed).isDir());
+    }
+
     void linesReadAndWrittenInCp1250() {
         writeFile(path("lines.txt"), QByteArray("A;Sklad \xe8. 1\r\nB\n\nC\rD\r\n"));
         QCOMPARE(readLinesCp1250(path("lines.txt")),
