@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tickets/rowsnapshot.h"
+#include "util/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,21 @@ class DbError;
 namespace vaha::tickets {
 
 class TicketEditor;
+
+// Another workstation changed the ticket after the form opened it: nothing was saved. Carries the
+// ticket as it is stored now and the columns that differ from the ticket as opened, so the form
+// can offer to take the stored ticket or to save its own values on purpose.
+class StoredTicketChanged : public Error {
+public:
+    StoredTicketChanged(const QString& message, RowSnapshot stored, QList<ColumnChange> changes)
+        : Error(message), m_stored(std::move(stored)), m_changes(std::move(changes)) {}
+    const RowSnapshot& stored() const { return m_stored; }
+    const QList<ColumnChange>& changes() const { return m_changes; }
+
+private:
+    RowSnapshot m_stored;
+    QList<ColumnChange> m_changes;
+};
 
 // "Uložit": writes the ticket of the entry form into vazlab in one transaction and numbers a new
 // ticket. The script file aa.txt keeps the save's statements as the office has always read
@@ -44,7 +60,12 @@ class TicketEditor;
 // as done; not found, it is reported as not saved; server still unreachable, the message says
 // that the outcome is unknown and which ticket to look for in the list.
 //
-// On failure the exception carries the reason; the form stays open with the row closed.
+// On failure the exception carries the reason (in Czech; a server's own text follows it, marked
+// as such), nothing is saved, and the Working row is editable again with everything the form
+// had: the working table is posted but not stored, so the next run stores exactly that ticket.
+// A new ticket's number is taken afresh by each run. After an Unknown outcome the next run of
+// the same TicketSave first asks whether the earlier run's ticket landed, so that one lorry
+// never gets two tickets.
 class TicketSave {
 public:
     enum class Outcome {
@@ -89,6 +110,9 @@ private:
     enum class Stage { Checks, Insert, Commit };
 
     void save();
+    bool earlierRunLanded();
+    void writeScript();
+    [[noreturn]] void failRefusedByServer(const db::DbError& e);
     void postAndCapture();
     void runTransaction();
     void checkClaim();
