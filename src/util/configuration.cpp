@@ -29,6 +29,12 @@ QString readScaleDirectory(const QString& programConfigPath) {
     return IniFile(programConfigPath).readString(u"VAHA", u"cestaVaha", QString());
 }
 
+QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber) {
+    const QString number =
+        IniFile(programConfigPath).readString(u"VAHA", u"Certifikat", QString()).trimmed();
+    return number.isEmpty() ? defaultNumber : number;
+}
+
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl) {
     return IniFile(programConfigPath).readString(u"UPDATE", u"BaseURL", defaultUrl);
 }

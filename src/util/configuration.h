@@ -28,6 +28,11 @@ LogonSettings readLogonSettings(const QString& path, const LogonSettings& curren
 // Key cestaVaha of section VAHA of the program configuration file; "" when absent.
 QString readScaleDirectory(const QString& programConfigPath);
 
+// Key Certifikat of section VAHA of the program configuration file: the site's sustainability
+// certificate number that the entry form's "Certifikát" box fills in; `defaultNumber` when the
+// key is absent or empty. Blanks around the number are dropped.
+QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber);
+
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);
 
