@@ -46,6 +46,7 @@ void TicketEditor::open() {
     validateWorkstationNumber(m_context.workstation);
     m_context.claim.require(m_context.workstation);
     abandonReading();
+    ++m_openings;
     m_opened = {};
     const QString table = m_context.workingTable();
     m_workingRow.close();

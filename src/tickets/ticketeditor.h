@@ -52,6 +52,8 @@ public:
     // mode. Refuses an invalid workstation number before any statement is sent, and a number
     // that another running program holds before the working table is touched.
     void open();
+    // How often open() ran: tells a save whether the form still shows the same opening.
+    quint64 openings() const { return m_openings; }
     // The ticket as this opening read it (empty for a new ticket): what the save compares the
     // stored ticket with, so that another workstation's change is never overwritten.
     const RowSnapshot& openedRow() const { return m_opened; }
@@ -124,6 +126,7 @@ private:
     db::Query m_tableStatements; // drops and builds the working table (ZQuery2)
     db::Query m_commodityList;
     int m_ticketId = 0;
+    quint64 m_openings = 0;
     QString m_scaleDirectory;
     QString m_programConfigPath;
     QString m_certificate = siteCertificate();

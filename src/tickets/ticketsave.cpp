@@ -92,8 +92,9 @@ void TicketSave::save() {
         throw Error(QStringLiteral("Formulář nemá otevřený lístek, který by šlo uložit. Zavřete "
                                    "formulář a lístek pořiďte nebo otevřete znovu."));
     }
-    if (m_outcome == Outcome::Unknown && earlierRunLanded())
+    if (m_outcome == Outcome::Unknown && m_opening == m_editor.openings() && earlierRunLanded())
         return;
+    m_opening = m_editor.openings();
     m_attempts = 0;
     m_number = 0;
     m_year = 0;

@@ -64,8 +64,8 @@ private:
 // as such), nothing is saved, and the Working row is editable again with everything the form
 // had: the working table is posted but not stored, so the next run stores exactly that ticket.
 // A new ticket's number is taken afresh by each run. After an Unknown outcome the next run of
-// the same TicketSave first asks whether the earlier run's ticket landed, so that one lorry
-// never gets two tickets.
+// the same TicketSave, for the same opening of the form, first asks whether the earlier run's
+// ticket landed, so that one lorry never gets two tickets.
 class TicketSave {
 public:
     enum class Outcome {
@@ -142,6 +142,7 @@ private:
     int m_year = 0;
     int m_ticketId = 0;
     Outcome m_outcome = Outcome::NotRun;
+    quint64 m_opening = 0; // TicketEditor::openings() of the last run
     bool m_isNew = true;
     QString m_table;
     // The Working row as posted (the server's texts), and the ticket as the form opened it.

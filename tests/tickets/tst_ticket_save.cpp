@@ -507,6 +507,35 @@ private Q_SLOTS:
         QVERIFY(!e->workingRow().isOpen());
     }
 
+    // One TicketSave used for ticket after ticket (as vaha-stress-save uses it): an unknown
+    // outcome belongs to its own opening of the form, never to the next ticket.
+    void anUnknownOutcomeDoesNotCoverTheNextTicket() {
+        TicketFixture f;
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        auto e = open(f, 0);
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "první");
+        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.setCheckMilliseconds(600);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, s.run());
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Unknown);
+        c.disconnect();
+        c.setPort(test::TestDatabase::port());
+        e->open(); // the next lorry
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "druhý");
+        s.run();
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Saved);
+        QCOMPARE(f.db().scalar("select group_concat(concat(cislodokla, poznamka) order by "
+                               "cislodokla) from vazlab"),
+                 QStringLiteral("1první,2druhý"));
+    }
+
     // The site log's save line names the ticket being saved, also when the save stops before
     // its transaction.
     void theLogLineNamesTheTicket() {
