@@ -21,7 +21,8 @@ inline QString typeDepartureShown() {
     return QStringLiteral("04  výdej");
 }
 
-// The site's sustainability certificate number, filled in by the "Certifikát" box.
+// The sustainability certificate number that the "Certifikát" box fills in when the site's
+// vahaPLX.ini names none (key Certifikat of section VAHA).
 inline QString siteCertificate() {
     return QStringLiteral("EU-ISCC-Cert-CZ208-39164502");
 }

@@ -31,6 +31,7 @@ void TicketEditor::create(const QString& programConfigPath, const QString& wareh
     m_programConfigPath = programConfigPath;
     m_scaleDirectory = readScaleDirectory(programConfigPath);
     m_answerSettleMs = readAnswerSettleMs(programConfigPath);
+    m_certificate = readSiteCertificate(programConfigPath, siteCertificate());
     m_warehouses.clear();
     for (const Warehouse& w : loadWarehouses(warehousesPath))
         m_warehouses.append(w.shownText);
@@ -47,6 +48,7 @@ void TicketEditor::open() {
     validateWorkstationNumber(m_context.workstation);
     m_context.claim.require(m_context.workstation);
     abandonReading();
+    ++m_openings;
     m_opened = {};
     const QString table = m_context.workingTable();
     m_workingRow.close();
@@ -156,7 +158,7 @@ void TicketEditor::stampIfChanged(int column) {
 }
 
 void TicketEditor::netWeightRule(Weight w) {
-    // After a failed save the row is closed and the form shows empty edits: nothing to keep.
+    // A row that is not being edited (the form closing) has nothing to keep up to date.
     if (!m_workingRow.isEditing())
         return;
     const QString own = weightColumn(w);
@@ -170,7 +172,12 @@ void TicketEditor::netWeightRule(Weight w) {
 }
 
 void TicketEditor::setCertificate(bool checked) {
-    m_workingRow.setString(u"certifikat", checked ? siteCertificate() : QString());
+    m_workingRow.setString(u"certifikat", checked ? m_certificate : QString());
+}
+
+bool TicketEditor::hasCertificate() const {
+    return m_workingRow.isOpen() && m_workingRow.fieldIndex(u"certifikat") >= 0 &&
+           !m_workingRow.asString(u"certifikat").trimmed().isEmpty();
 }
 
 void TicketEditor::postWorkingRow() {
@@ -214,7 +221,7 @@ void TicketEditor::readingEnded(ScaleReading::Result result, const QString& text
         error = text;
         break;
     case ScaleReading::Result::Taken:
-        // After a failed save the row is closed: nothing to write into.
+        // A row no longer edited (the form closed meanwhile): nothing to write into.
         if (!m_workingRow.isEditing())
             break;
         try {

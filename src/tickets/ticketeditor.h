@@ -53,9 +53,14 @@ public:
     // mode. Refuses an invalid workstation number before any statement is sent, and a number
     // that another running program holds before the working table is touched.
     void open();
+    // How often open() ran: tells a save whether the form still shows the same opening.
+    quint64 openings() const { return m_openings; }
     // The ticket as this opening read it (empty for a new ticket): what the save compares the
     // stored ticket with, so that another workstation's change is never overwritten.
     const RowSnapshot& openedRow() const { return m_opened; }
+    // The operator chose to save over another workstation's change: from now on the save
+    // compares the stored ticket with `stored`, the version the operator has seen.
+    void acceptStoredRow(const RowSnapshot& stored) { m_opened = stored; }
     // "Zpět": forgets unposted changes.
     void back();
     // Closing, however the form closes.
@@ -77,8 +82,13 @@ public:
     void weightTyped(Weight w);
     // The net weight rule, run when a weight edit is left and after a reading of that weight.
     void netWeightRule(Weight w);
-    // The certificate box was clicked; `checked` is its new state.
+    // The certificate box was clicked; `checked` is its new state: the site's number, or the
+    // empty text.
     void setCertificate(bool checked);
+    // The number the box fills in: Certifikat of vahaPLX.ini, else siteCertificate().
+    const QString& certificateNumber() const { return m_certificate; }
+    // Whether the row carries a certificate: what the box shows (unticked without a row).
+    bool hasCertificate() const;
 
     enum class Reading { Taken, NoAnswer, Abandoned, Failed };
     // "Brutto", "Tara", "Netto": starts a reading from the scale program (see ScaleReading) and
@@ -118,9 +128,11 @@ private:
     db::Query m_tableStatements; // drops and builds the working table (ZQuery2)
     db::Query m_commodityList;
     int m_ticketId = 0;
+    quint64 m_openings = 0;
     QString m_scaleDirectory;
     int m_answerSettleMs = kDefaultAnswerSettleMs; // ustaleniOdpovediMs in vahaPLX.ini
     QString m_programConfigPath;
+    QString m_certificate = siteCertificate();
     QStringList m_warehouses;
     RowSnapshot m_opened;
     ScaleReading* m_reading = nullptr; // the pending reading, if any

@@ -84,6 +84,15 @@ void TicketEntryForm::bindControls() {
     for (const auto& [edit, column] : shown)
         b.bindEdit(edit, QString::fromUtf16(column), true);
     connect(m_logic.get(), &TicketEditor::updateRecord, m_binding.get(), &FieldBinding::commitAll);
+    // The certificate box shows whether the row carries a certificate, whoever wrote it.
+    db::TableEditor& row = m_logic->workingRow();
+    connect(&row, &db::TableEditor::fieldChanged, this, &TicketEntryForm::showCertificate);
+    connect(&row, &db::TableEditor::stateChanged, this, &TicketEntryForm::showCertificate);
+    showCertificate();
+}
+
+void TicketEntryForm::showCertificate() {
+    m_ui->CheckBox1->setChecked(m_logic->hasCertificate());
 }
 
 void TicketEntryForm::connectHandlers() {
@@ -147,6 +156,7 @@ void TicketEntryForm::showEvent(QShowEvent* event) {
 }
 
 void TicketEntryForm::loadTicket() {
+    m_save.reset();
     m_logic->setTicketId(m_ticketId);
     m_logic->open();
 }
@@ -312,7 +322,9 @@ void TicketEntryForm::tareLeft() {
 }
 
 void TicketEntryForm::certificateClicked() {
-    m_logic->setCertificate(m_ui->CheckBox1->isChecked());
+    if (m_logic->workingRow().isEditing())
+        m_logic->setCertificate(m_ui->CheckBox1->isChecked());
+    showCertificate();
 }
 
 void TicketEntryForm::goBack() {
@@ -321,12 +333,50 @@ void TicketEntryForm::goBack() {
 }
 
 void TicketEntryForm::saveTicket() {
-    {
+    if (runSave())
+        accept();
+}
+
+bool TicketEntryForm::runSave() {
+    if (!m_save)
+        m_save = std::make_unique<TicketSave>(*m_logic);
+    try {
         // The save may wait for another workstation's lock, for a bounded time.
         const ui::WaitCursor wait;
-        TicketSave(*m_logic).run();
+        m_save->run();
+    } catch (const StoredTicketChanged& changed) {
+        return settleStoredChange(changed);
     }
-    accept();
+    return true;
+}
+
+bool TicketEntryForm::settleStoredChange(const StoredTicketChanged& changed) {
+    QStringList columns;
+    for (const ColumnChange& c : changed.changes())
+        columns.append(c.column);
+    const QString text =
+        changed.message() +
+        QStringLiteral("\n\nVaše hodnoty zůstávají ve formuláři. Můžete převzít lístek tak, "
+                       "jak je nyní uložen (vaše změny se zahodí), nebo uložit své hodnoty: "
+                       "tím se přepíší změny jiné stanice ve sloupcích %1.")
+            .arg(columns.join(QStringLiteral(", ")));
+    enum Choice { Keep, TakeStored, SaveMine };
+    switch (ui::askChoice(this, text,
+                          {QStringLiteral("Ponechat ve formuláři"),
+                           QStringLiteral("Převzít uložený lístek"),
+                           QStringLiteral("Uložit moje hodnoty")},
+                          Keep)) {
+    case TakeStored:
+        loadTicket();
+        return false;
+    case SaveMine:
+        // Compared from now on with the version the operator has just seen, so that a further
+        // change meanwhile is asked about again.
+        m_logic->acceptStoredRow(changed.stored());
+        return runSave();
+    default:
+        return false;
+    }
 }
 
 void TicketEntryForm::readGross() {

@@ -23,6 +23,8 @@ class QPushButton;
 namespace vaha::tickets {
 
 class FieldBinding;
+class StoredTicketChanged;
+class TicketSave;
 
 // The entry form "Fvstup": one weighing ticket, edited in the workstation's working table.
 // The main window sets the ticket id (0: new ticket) and runs it modally. The logic lives in
@@ -57,13 +59,14 @@ public:
     void tareTyped();             // a key typed into "Tara"
     void grossLeft();             // "Brutto" left: the net weight rule
     void tareLeft();              // "Tara" left: the net weight rule
-    void certificateClicked();    // "Certifikát"
+    void certificateClicked();    // "Certifikát": fills in or empties the certificate
     void goBack();                // "Zpět"
     void closeTicket();           // the form closes, however it closes
-    void saveTicket();            // "Uložit"
-    void readGross();             // "Brutto" from the scale
-    void readTare();              // "Tara" from the scale
-    void readNet();               // "Netto" from the scale
+    // "Uložit": saves and closes; a refused or failed save keeps the ticket in the form.
+    void saveTicket();
+    void readGross(); // "Brutto" from the scale
+    void readTare();  // "Tara" from the scale
+    void readNet();   // "Netto" from the scale
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,11 +82,17 @@ private:
     void readingFinished(ScaleButton button, TicketEditor::Reading reading, const QString& error);
     bool enterAsTab(QWidget* focused);
     void controlLeft(QWidget* control);
+    void showCertificate();
+    bool runSave();
+    bool settleStoredChange(const StoredTicketChanged& changed);
 
     AppContext& m_context;
     std::unique_ptr<Ui::TicketEntryForm> m_ui;
     std::unique_ptr<TicketEditor> m_logic;
     std::unique_ptr<FieldBinding> m_binding;
+    // The save of the ticket shown, kept across attempts: after an unknown outcome the next
+    // attempt first asks whether the ticket landed.
+    std::unique_ptr<TicketSave> m_save;
     QButtonGroup* m_typeGroup = nullptr;
     QPointer<lookup::AddressBookDialog> m_addressBook;
     int m_ticketId = 0;

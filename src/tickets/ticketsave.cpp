@@ -9,6 +9,7 @@
 #include "util/log.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
@@ -90,6 +91,13 @@ void TicketSave::run() {
 void TicketSave::save() {
     AppContext& context = m_editor.context();
     validateWorkstationNumber(context.workstation);
+    if (!m_editor.workingRow().isEditing()) {
+        throw Error(QStringLiteral("Formulář nemá otevřený lístek, který by šlo uložit. Zavřete "
+                                   "formulář a lístek pořiďte nebo otevřete znovu."));
+    }
+    if (m_outcome == Outcome::Unknown && m_opening == m_editor.openings() && earlierRunLanded())
+        return;
+    m_opening = m_editor.openings();
     m_attempts = 0;
     m_number = 0;
     m_year = 0;
@@ -107,14 +115,27 @@ void TicketSave::save() {
         if (m_editor.workingRow().isEditing())
             m_editor.stampSuppression = 0;
     });
+    // Whatever stops the save, the operator keeps the ticket: the row, posted or not, is
+    // editable again with every value the form had.
+    const auto handBack = qScopeGuard([this] {
+        db::TableEditor& row = m_editor.workingRow();
+        if (row.isOpen() && !row.isEditing())
+            row.edit();
+    });
     if (!m_isNew) {
         m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
                              QString::number(m_editor.ticketId()) + u';');
     }
+    m_opened = m_editor.openedRow();
+    if (!m_isNew) {
+        // The site log names the ticket also when the save stops before the transaction.
+        m_ticketId = m_editor.ticketId();
+        m_number = numberText(m_opened, u"cislodokla").toInt();
+        m_year = yearOf(m_opened);
+    }
     try {
         // Another program with this workstation number would share the working table.
         context.claim.require(context.workstation);
-        m_opened = m_editor.openedRow();
         if (!m_isNew && m_editor.workingRow().isEditing()) {
             // Refused before anything is written, so the operator can put the date back.
             const int from = yearOf(m_opened);
@@ -135,14 +156,54 @@ void TicketSave::save() {
         if (e.isConnectionLost())
             failNotSaved(e);
         refuseIfWorkingTableMissing(e);
-        throw;
+        failRefusedByServer(e);
     }
-    m_editor.workingRow().close();
     m_scriptLines.append(QStringLiteral("insert into vazlab select * from ") + m_table + u';');
     m_scriptLines.append(QStringLiteral("commit;"));
-    writeLinesCp1250(m_scriptFile, m_scriptLines);
+    writeScript();
     runTransaction();
+    m_editor.workingRow().close();
     m_scriptLines.clear();
+}
+
+bool TicketSave::earlierRunLanded() {
+    // The earlier run's commit may have stored the ticket: ask before it is saved again.
+    try {
+        if (!ticketLanded())
+            return false;
+    } catch (const db::DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        throw db::DbError(QStringLiteral("Databáze stále není dostupná, a tak nelze ověřit, zda "
+                                         "byl lístek při minulém pokusu uložen. Nic dalšího "
+                                         "nebylo uloženo; lístek zůstává ve formuláři. Zkuste "
+                                         "„Uložit“ znovu, až bude databáze dostupná.\n") +
+                              e.message(),
+                          e.code());
+    }
+    m_outcome = Outcome::Confirmed;
+    m_editor.workingRow().close();
+    m_scriptLines.clear();
+    return true;
+}
+
+void TicketSave::writeScript() {
+    try {
+        writeLinesCp1250(m_scriptFile, m_scriptLines);
+    } catch (const Error&) {
+        throw Error(QStringLiteral("Soubor se skriptem uložení „%1“ nelze zapsat. Zkontrolujte, "
+                                   "že jeho adresář existuje a že do něj smíte zapisovat. Nic "
+                                   "nebylo uloženo; lístek zůstává ve formuláři.")
+                        .arg(QFileInfo(m_scriptFile).absoluteFilePath()));
+    }
+}
+
+void TicketSave::failRefusedByServer(const db::DbError& e) {
+    m_outcome = Outcome::NotSaved;
+    throw db::DbError(QStringLiteral("Databázový server odmítl uložení lístku. Nic nebylo "
+                                     "uloženo; lístek zůstává ve formuláři.\nOdpověď serveru: ") +
+                          e.message(),
+                      e.code());
 }
 
 void TicketSave::postAndCapture() {
@@ -157,15 +218,7 @@ void TicketSave::postAndCapture() {
     }
     // The post writes only what the form changed: the rest of the table must still be what the
     // form shows. From here on the checks compare with the values as the server keeps them.
-    try {
-        m_posted = checkWorkingRow(shown, Compare::Values);
-    } catch (const db::DbError&) {
-        row.edit(); // posted, but not saved: the operator may try again
-        throw;
-    } catch (const Error&) {
-        row.close();
-        throw;
-    }
+    m_posted = checkWorkingRow(shown, Compare::Values);
 }
 
 bool TicketSave::retryable(const db::DbError& e) const {
@@ -220,7 +273,7 @@ void TicketSave::runTransaction() {
             if (m_isNew)
                 m_ticketId = 0;
             if (!retryable(e))
-                throw;
+                failRefusedByServer(e);
             if (m_attempts >= kMaxAttempts || clock.elapsed() >= m_budgetMs)
                 failTimedOut(e);
             backOff(m_attempts);
@@ -355,11 +408,14 @@ void TicketSave::checkStoredTicket() {
         return QStringLiteral("%1: nyní uloženo „%2“, při otevření „%3“, ve formuláři „%4“")
             .arg(c.column, c.after, c.before, m_posted.shown(c.column));
     });
-    refuse(QStringLiteral("Lístek číslo %1 mezitím změnila jiná pracovní stanice. Aby se její "
-                          "změny neztratily, nic nebylo uloženo. Zavřete formulář, otevřete "
-                          "lístek znovu a své změny zapište do něj.\n")
-               .arg(number) +
-           lines);
+    rollback();
+    m_outcome = Outcome::NotSaved;
+    throw StoredTicketChanged(QStringLiteral("Lístek číslo %1 mezitím změnila jiná pracovní "
+                                             "stanice. Aby se její změny neztratily, nic nebylo "
+                                             "uloženo.\n")
+                                      .arg(number) +
+                                  lines,
+                              stored, changes);
 }
 
 void TicketSave::requireOneRow(const QString& what) {

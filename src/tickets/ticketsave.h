@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tickets/rowsnapshot.h"
+#include "util/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,21 @@ class DbError;
 namespace vaha::tickets {
 
 class TicketEditor;
+
+// Another workstation changed the ticket after the form opened it: nothing was saved. Carries the
+// ticket as it is stored now and the columns that differ from the ticket as opened, so the form
+// can offer to take the stored ticket or to save its own values on purpose.
+class StoredTicketChanged : public Error {
+public:
+    StoredTicketChanged(const QString& message, RowSnapshot stored, QList<ColumnChange> changes)
+        : Error(message), m_stored(std::move(stored)), m_changes(std::move(changes)) {}
+    const RowSnapshot& stored() const { return m_stored; }
+    const QList<ColumnChange>& changes() const { return m_changes; }
+
+private:
+    RowSnapshot m_stored;
+    QList<ColumnChange> m_changes;
+};
 
 // "Uložit": writes the ticket of the entry form into vazlab in one transaction and numbers a new
 // ticket. The script file aa.txt keeps the save's statements as the office has always read
@@ -46,7 +62,12 @@ class TicketEditor;
 // unreachable, the message says that the outcome is unknown and which ticket to look for in the
 // list. A database without the token table (not migrated) is refused before anything is saved.
 //
-// On failure the exception carries the reason; the form stays open with the row closed.
+// On failure the exception carries the reason (in Czech; a server's own text follows it, marked
+// as such), nothing is saved, and the Working row is editable again with everything the form
+// had: the working table is posted but not stored, so the next run stores exactly that ticket.
+// A new ticket's number is taken afresh by each run. After an Unknown outcome the next run of
+// the same TicketSave, for the same opening of the form, first asks whether the earlier run's
+// ticket landed, so that one lorry never gets two tickets.
 class TicketSave {
 public:
     enum class Outcome {
@@ -93,6 +114,9 @@ private:
     enum class Stage { Checks, Insert, Commit };
 
     void save();
+    bool earlierRunLanded();
+    void writeScript();
+    [[noreturn]] void failRefusedByServer(const db::DbError& e);
     void postAndCapture();
     void runTransaction();
     void checkClaim();
@@ -124,6 +148,7 @@ private:
     int m_year = 0;
     int m_ticketId = 0;
     Outcome m_outcome = Outcome::NotRun;
+    quint64 m_opening = 0; // TicketEditor::openings() of the last run
     bool m_isNew = true;
     QString m_table;
     // The Working row as posted (the server's texts), and the ticket as the form opened it.

@@ -123,6 +123,12 @@ int readAnswerSettleMs(const QString& programConfigPath) {
     return ms;
 }
 
+QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber) {
+    const QString number =
+        IniFile(programConfigPath).readString(u"VAHA", u"Certifikat", QString()).trimmed();
+    return number.isEmpty() ? defaultNumber : number;
+}
+
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl) {
     return IniFile(programConfigPath).readString(u"UPDATE", u"BaseURL", defaultUrl);
 }

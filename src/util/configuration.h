@@ -43,6 +43,10 @@ inline constexpr int kMaxAnswerSettleMs = 10000;
 // The settle time; a value that is no whole number within the limits gives the default (the
 // form reports it when it is created, see checkScaleSettings).
 int readAnswerSettleMs(const QString& programConfigPath);
+// Key Certifikat of section VAHA of the program configuration file: the site's sustainability
+// certificate number that the entry form's "Certifikát" box fills in; `defaultNumber` when the
+// key is absent or empty. Blanks around the number are dropped.
+QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber);
 
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);

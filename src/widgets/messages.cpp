@@ -46,6 +46,25 @@ void showMessage(QWidget* parent, const QString& text, BoxKind icon) {
             icon == BoxKind::Stop ? QMessageBox::Critical : QMessageBox::Information, true);
 }
 
+int askChoice(QWidget* parent, const QString& text, const QStringList& buttons, int escape) {
+    if (const auto answer =
+            answerQuestion({BoxKind::Question, messageCaption(), text}, buttons, escape))
+        return *answer;
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::Question, messageCaption(), shown, QMessageBox::NoButton, parent);
+    QList<QPushButton*> pushButtons;
+    for (const QString& caption : buttons)
+        pushButtons.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (QPushButton* safe = pushButtons.value(escape)) {
+        box.setDefaultButton(safe);
+        box.setEscapeButton(safe);
+    }
+    ui::execModal(box);
+    const int chosen = int(pushButtons.indexOf(box.clickedButton()));
+    return chosen < 0 ? escape : chosen;
+}
+
 void showError(QWidget* parent, const QString& text) {
     log::errorShown(text);
     const QString caption = programCaption();

@@ -37,6 +37,16 @@ bool recordBox(const ShownBox& box) {
     return g_innermost != nullptr;
 }
 
+std::optional<int> answerQuestion(const ShownBox& box, const QStringList& buttons, int escape) {
+    if (!recordBox(box))
+        return std::nullopt;
+    for (ModalRecorder* r = g_innermost; r; r = r->m_outer) {
+        if (r->onQuestion)
+            return r->onQuestion(box, buttons);
+    }
+    return escape;
+}
+
 int execModal(QDialog& dialog) {
     for (ModalRecorder* r = g_innermost; r; r = r->m_outer) {
         if (r->onDialog) {

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QWidget;
@@ -34,6 +36,7 @@ enum class BoxKind {
     Stop,        // `dotaz` with the stop icon
     Error,       // the standard error box: an exception's text
     NotFound,    // the standard box with exclamation beep ("Record not found")
+    Question,    // `dotaz` with the question icon and buttons of its own (askChoice)
 };
 
 struct ShownBox {
@@ -45,6 +48,9 @@ struct ShownBox {
 // Hands a message box to the recorders in place; false, and nothing recorded, without one
 // (the box is to be shown). Used by the message functions (messages.h).
 bool recordBox(const ShownBox& box);
+// A question box: recorded as recordBox does, then answered by the innermost recorder that has
+// onQuestion (`escape` when none has). std::nullopt without any recorder: the box is to be shown.
+std::optional<int> answerQuestion(const ShownBox& box, const QStringList& buttons, int escape);
 
 // Test support: while one exists, the program's modal windows come to it instead of the screen.
 // Recorders stack; each kind goes where the comments below say.
@@ -62,6 +68,10 @@ public:
     // Called for every box as it is recorded (for example to check the state at that moment).
     std::function<void(const ShownBox&)> onBox;
 
+    // Question boxes (askChoice): the innermost recorder that has onQuestion picks the button,
+    // by its index in `buttons`; without one the question is closed as with Escape.
+    std::function<int(const ShownBox&, const QStringList& buttons)> onQuestion;
+
     // Modal windows: the innermost recorder that has onDialog gets each one instead of exec(),
     // not shown, and returns its result; it notes the window's object name in `dialogs`.
     // Without such a recorder the window runs as usual (a test then drives it on screen).
@@ -75,6 +85,7 @@ public:
 
 private:
     friend bool recordBox(const ShownBox& box);
+    friend std::optional<int> answerQuestion(const ShownBox&, const QStringList&, int);
     friend int execModal(QDialog& dialog);
     friend QString askSaveFileName(QWidget*, const QString&, const QString&, const QString&,
                                    const QString&);

@@ -352,6 +352,141 @@ private Q_SLOTS:
         QTest::mouseClick(u().Button1, Qt::LeftButton);
     }
 
+    // A save that cannot be done keeps the form as the operator had it; "Uložit" once the cause
+    // is gone saves the ticket once and closes the form.
+    void aRefusedSaveKeepsTheForm() {
+        openForm(0);
+        u().DBEdit12->setFocus();
+        QTest::keyClicks(u().DBEdit12, "2B3 4567");
+        u().EditBrutto->setFocus();
+        u().EditBrutto->selectAll();
+        QTest::keyClicks(u().EditBrutto, "30500");
+        u().EditPOZNAMKA->setFocus();
+        QTest::keyClicks(u().EditPOZNAMKA, "neztratit");
+        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
+        const QString stamp = logic().workingRow().asString(u"datbrutto");
+        QVERIFY(!stamp.isEmpty());
+        QFile::remove(QStringLiteral("aa.txt"));
+        QDir().mkpath(QStringLiteral("aa.txt")); // the script file cannot be written
+        const qint64 before = m_f->db().scalarInt("select count(*) from vazlab");
+        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        auto boxes = m_boxes.take();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Soubor se skriptem uložení")),
+                 qPrintable(boxes[0].text));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(logic().workingRow().isEditing());
+        QVERIFY(!u().EditPOZNAMKA->isReadOnly());
+        QCOMPARE(u().DBEdit12->text(), QStringLiteral("2B3 4567"));
+        QCOMPARE(u().EditBrutto->text(), QStringLiteral("30500"));
+        QCOMPARE(u().EditPOZNAMKA->text(), QStringLiteral("neztratit"));
+        QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
+        QVERIFY(u().CheckBox1->isChecked());
+        QCOMPARE(logic().workingRow().asString(u"datbrutto"), stamp);
+
+        QDir().rmdir(QStringLiteral("aa.txt"));
+        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit" again
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_f->db().scalarInt("select count(*) from vazlab"), before + 1);
+        QCOMPARE(
+            m_f->db().scalar("select concat_ws('|', spz, brutto, poznamka, certifikat, "
+                             "datbrutto) from vazlab where poznamka = 'neztratit'"),
+            QStringLiteral("2B3 4567|30500.0000|neztratit|%1|%2").arg(siteCertificate(), stamp));
+    }
+
+    // Another workstation changed the ticket meanwhile: the question names the changed columns,
+    // and the operator keeps the form, takes the stored ticket or saves their own values.
+    void anotherWorkstationsChange_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored"); // tara|poznamka afterwards
+        QTest::addColumn<QString>("shown");  // the note in the form afterwards, if open
+        QTest::newRow("keep in the form") << 0 << false << "12.5000|původní"
+                                          << "moje";
+        QTest::newRow("take the stored ticket") << 1 << false << "12.5000|původní"
+                                                << "původní";
+        QTest::newRow("save mine on purpose") << 2 << true << "0.0000|moje"
+                                              << "";
+    }
+    void anotherWorkstationsChange() {
+        QFETCH(int, choice);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const int id =
+            m_f->insertTicket("2030-01-02", 40 + choice, "poznamka, tara", "'původní', 0");
+        openForm(id);
+        u().EditPOZNAMKA->setFocus();
+        u().EditPOZNAMKA->selectAll();
+        QTest::keyClicks(u().EditPOZNAMKA, "moje");
+        m_f->db().exec(QStringLiteral("update vazlab set tara = 12.5 where id = %1").arg(id));
+        QStringList buttons;
+        m_boxes.onQuestion = [&](const ui::ShownBox&, const QStringList& b) {
+            buttons = b;
+            return choice;
+        };
+        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        m_boxes.onQuestion = {};
+        const auto boxes = m_boxes.take();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, ui::BoxKind::Question);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("TARA: nyní uloženo „12,5“")) &&
+                     boxes[0].text.contains(QStringLiteral("ve sloupcích TARA.")),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(buttons, QStringList({"Ponechat ve formuláři", "Převzít uložený lístek",
+                                       "Uložit moje hodnoty"}));
+        QCOMPARE(m_form->isVisible(), !closed);
+        QCOMPARE(m_f->ticket(id, "concat(tara, '|', poznamka)"), stored);
+        if (!closed) {
+            QVERIFY(logic().workingRow().isEditing());
+            QCOMPARE(u().EditPOZNAMKA->text(), shown);
+            QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
+        }
+    }
+
+    // The certificate box shows whether the ticket carries a certificate: a new ticket starts
+    // unticked, a loaded one shows its own, and typing or emptying the field moves the box.
+    // The number comes from vahaPLX.ini when the site names one there.
+    void certificateBoxMatchesTheField() {
+        openForm(0);
+        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
+        QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
+        QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
+        openForm(0);
+        QVERIFY(!u().CheckBox1->isChecked());
+        QCOMPARE(u().DBEditCertifikat->text(), QString());
+        const int with = m_f->insertTicket("2030-01-02", 50, "certifikat", "'CERT-1'");
+        openForm(with);
+        QVERIFY(u().CheckBox1->isChecked());
+        u().DBEditCertifikat->setFocus();
+        u().DBEditCertifikat->clear();
+        u().DBEdit22->setFocus();
+        QVERIFY(!u().CheckBox1->isChecked());
+        u().DBEditCertifikat->setFocus();
+        u().DBEditCertifikat->insert(QStringLiteral("RUČNĚ"));
+        u().DBEdit22->setFocus();
+        QVERIFY(u().CheckBox1->isChecked());
+        QTest::mouseClick(u().Button1, Qt::LeftButton);
+
+        // The site's own number.
+        const QString dir = QDir::currentPath() + QStringLiteral("/jina");
+        QDir().mkpath(dir);
+        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"),
+                        cp1250::encode(QStringLiteral("[VAHA]\r\ncestaVaha=%1\r\nCertifikat= "
+                                                      "EU-ISCC-Cert-CZ999-00000001 \r\n")
+                                           .arg(m_exchange)));
+        m_form->loadSettings(dir + u'/');
+        openForm(0);
+        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
+        QCOMPARE(u().DBEditCertifikat->text(), QStringLiteral("EU-ISCC-Cert-CZ999-00000001"));
+        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_f->db().scalar("select certifikat from vazlab order by id desc limit 1"),
+                 QStringLiteral("EU-ISCC-Cert-CZ999-00000001"));
+        QVERIFY(!u().CheckBox1->isChecked());
+        m_form->loadSettings(QDir::currentPath() + u'/');
+    }
+
     void readingsFromTheWindow() {
         openForm(0);
         // "Netto" without an answer.

@@ -205,13 +205,15 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         QCOMPARE(f.ticket(57, "concat(cislodokla,'|',spz)"), QStringLiteral("12|1AB 2345"));
         QCOMPARE(inTransaction(f), 0);
-        QVERIFY(!e->workingRow().isOpen());
-        QCOMPARE(e->stampSuppression, 1);
+        // The operator keeps the ticket: the row is editable again and stamps what changes.
+        QVERIFY(e->workingRow().isEditing());
+        QCOMPARE(e->workingRow().asString(u"spz"), QStringLiteral("NOVÁ"));
+        QCOMPARE(e->stampSuppression, 0);
         QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
         QCOMPARE(m_save->scriptLines().size(), 4); // kept until the next save
-        // A further save fails: the row is closed.
-        QVERIFY_THROWS_EXCEPTION(Error, save(*e));
+        // While the server still refuses, a further save fails the same way.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, save(*e));
         QCOMPARE(f.ticket(57, "spz"), QStringLiteral("1AB 2345"));
     }
 
@@ -226,9 +228,9 @@ private Q_SLOTS:
         QCOMPARE(inTransaction(f), 0);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(m_save->scriptLines().size(), 3);
-        QCOMPARE(e->stampSuppression, 1);
+        QCOMPARE(e->stampSuppression, 0); // the row is the operator's again
 
-        // aa.txt cannot be created: nothing reaches vazlab, the row is closed already.
+        // aa.txt cannot be created: nothing reaches vazlab, the row stays the operator's.
         auto next = open(f, 0);
         TicketSave s(*next);
         s.setScriptFile(m_dir + QStringLiteral("/chybí/aa.txt"));
@@ -236,10 +238,13 @@ private Q_SLOTS:
             s.run();
             QFAIL("the save did not fail");
         } catch (const Error& err) {
-            QVERIFY2(err.message().startsWith(QStringLiteral("Cannot create file")),
+            QVERIFY2(err.message().startsWith(QStringLiteral("Soubor se skriptem uložení „") +
+                                              m_dir +
+                                              QStringLiteral("/chybí/aa.txt“ nelze "
+                                                             "zapsat.")),
                      qPrintable(err.message()));
         }
-        QVERIFY(!next->workingRow().isOpen());
+        QVERIFY(next->workingRow().isEditing());
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(f.working("cislodokla"), QStringLiteral("0")); // numbered only inside
     }
@@ -340,6 +345,217 @@ private Q_SLOTS:
         again.run();
         QCOMPARE(int(again.outcome()), int(TicketSave::Outcome::Saved));
         QCOMPARE(again.number(), edited ? 1 : 1 + saved);
+    }
+
+    // Every column of the form's row as the form shows it.
+    static QStringList shownRow(TicketEditor& e) {
+        QStringList row;
+        db::TableEditor& t = e.workingRow();
+        for (int i = 0; i < t.fieldCount(); ++i)
+            row.append(t.field(i).name + u'=' + t.displayText(t.field(i).name));
+        return row;
+    }
+
+    // A save that cannot be done leaves the form's ticket as the operator had it: every value,
+    // the readings' alibis and stamps, the row editable. Once the cause is gone, the next save
+    // stores exactly that ticket, once, and a new ticket takes one number.
+    void aFailedSaveKeepsTheTicket_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        for (const bool edited : {false, true}) {
+            const char* kind = edited ? "edit" : "new";
+            QTest::addRow("%s: aa.txt cannot be written", kind) << edited << "script"
+                                                                << "Soubor se skriptem uložení";
+            QTest::addRow("%s: the server refuses the insert", kind)
+                << edited << "trigger"
+                << "Databázový server odmítl uložení lístku";
+            QTest::addRow("%s: the working table changed", kind)
+                << edited << "meddled"
+                << "neobsahuje lístek tak, jak ho formulář zapsal";
+            QTest::addRow("%s: connection lost before the insert", kind)
+                << edited << "lost:insert into vazlab"
+                << "Doklad nebyl uložen";
+            QTest::addRow("%s: connection lost after the insert", kind)
+                << edited << "lost-after:insert into vazlab"
+                << "Doklad nebyl uložen";
+            QTest::addRow("%s: connection lost at the commit", kind) << edited << "lost:commit"
+                                                                     << "Doklad nebyl uložen";
+        }
+        QTest::addRow("edit: moved into another year") << true << "year"
+                                                       << "nelze přesunout";
+    }
+    void aFailedSaveKeepsTheTicket() {
+        QFETCH(bool, edited);
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
+        TicketFixture f;
+        f.insertTicket("2031-01-02", 4, "id, poznamka", "57, 'původní'");
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        if (cause.startsWith(u"lost")) {
+            c.disconnect();
+            c.setPort(proxy.port());
+        }
+        auto e = open(f, edited ? 57 : 0);
+        db::TableEditor& row = e->workingRow();
+        row.setString(u"datum", "2031-03-04");
+        for (const auto& [column, value] : {std::pair{u"ico", "12345678"},
+                                            {u"nazevpodni", "Zemědělská a.s."},
+                                            {u"komodita", "PS"},
+                                            {u"nazevosiva", "Pšenice potravinářská"},
+                                            {u"spz", "2B3 4567"},
+                                            {u"poznamka", "uložit"},
+                                            {u"alibibrutt", "30500000|A1"},
+                                            {u"alibitara", "10200000|A2"}})
+            row.setString(QStringView(column), QString::fromUtf8(value));
+        row.setFloat(u"brutto", 30500);
+        row.setFloat(u"tara", 10200);
+        row.setFloat(u"netto", 20300);
+        row.setString(u"datbrutto", "2031-03-04 06:10:11");
+        row.setString(u"dattara", "2031-03-04 06:40:12");
+        if (cause == u"year")
+            row.setString(u"datum", "2032-01-01");
+        const QStringList before = shownRow(*e);
+        const QString script =
+            cause == u"script" ? m_dir + QStringLiteral("/chybí/aa.txt") : scriptPath();
+        if (cause == u"trigger")
+            f.db().exec("create trigger odmitnout before insert on vazlab for each row "
+                        "signal sqlstate '45000' set message_text = 'vložení odmítnuto'");
+        if (cause == u"meddled") {
+            e->postWorkingRow();
+            row.edit();
+            f.db().exec("update tmp3vaha set spz = 'CIZÍ'");
+        }
+        if (cause.startsWith(u"lost"))
+            proxy.breakAt(cause.section(u':', 1).toLatin1(),
+                          cause.startsWith(u"lost-after")
+                              ? test::BreakingProxy::Break::AfterAnswer
+                              : test::BreakingProxy::Break::BeforeStatement);
+        TicketSave first(*e);
+        first.setScriptFile(script);
+        first.setCheckMilliseconds(600);
+        try {
+            first.run();
+            QFAIL("the save did not fail");
+        } catch (const Error& err) {
+            QVERIFY2(err.message().contains(message), qPrintable(err.message()));
+            QVERIFY2(!err.message().contains(u"Dataset") && !err.message().contains(u"Cannot"),
+                     qPrintable(err.message()));
+        }
+        QCOMPARE(first.outcome(), TicketSave::Outcome::NotSaved);
+        QVERIFY(row.isEditing());
+        QCOMPARE(shownRow(*e), before);
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab where poznamka = 'uložit'"), 0);
+        QCOMPARE(inTransaction(f), 0);
+
+        // The cause goes away; "Uložit" again stores the ticket once.
+        if (cause == u"trigger")
+            f.db().exec("drop trigger odmitnout");
+        if (cause == u"meddled")
+            f.db().exec("update tmp3vaha set spz = '2B3 4567'");
+        if (cause == u"year")
+            row.setString(u"datum", "2031-03-04");
+        TicketSave again(*e);
+        again.setScriptFile(scriptPath());
+        again.run();
+        QCOMPARE(again.outcome(), TicketSave::Outcome::Saved);
+        QVERIFY(!row.isOpen());
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), edited ? 1 : 2);
+        const int id = edited ? 57 : int(f.db().scalarInt("select max(id) from vazlab"));
+        QCOMPARE(f.ticket(id, "concat_ws('|', cislodokla, datum, ico, nazevpodni, komodita, spz, "
+                              "brutto, alibibrutt, datbrutto, tara, alibitara, dattara, netto, "
+                              "poznamka)"),
+                 QStringLiteral("%1|2031-03-04|12345678|Zemědělská a.s.|PS|2B3 4567|30500.0000|"
+                                "30500000|A1|2031-03-04 06:10:11|10200.0000|10200000|A2|"
+                                "2031-03-04 06:40:12|20300.0000|uložit")
+                     .arg(edited ? 4 : 5));
+    }
+
+    // The commit's answer was lost and the server could not be asked: the form keeps the
+    // ticket, and the next "Uložit" first asks whether the ticket landed instead of saving it a
+    // second time under another number.
+    void anUnknownOutcomeIsAskedBeforeSavingAgain() {
+        TicketFixture f;
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        auto e = open(f, 0);
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "jednou");
+        const QStringList before = shownRow(*e);
+        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.setCheckMilliseconds(600);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, s.run());
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Unknown);
+        QVERIFY(e->workingRow().isEditing());
+        QCOMPARE(shownRow(*e), before);
+        // Still unreachable: said so, nothing sent again.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, s.run());
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Unknown);
+        QVERIFY(e->workingRow().isEditing());
+        // The server is back.
+        c.disconnect();
+        c.setPort(test::TestDatabase::port());
+        s.run();
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Confirmed);
+        QCOMPARE(f.db().scalar("select group_concat(cislodokla) from vazlab where poznamka = "
+                               "'jednou'"),
+                 QStringLiteral("1"));
+        QVERIFY(!e->workingRow().isOpen());
+    }
+
+    // One TicketSave used for ticket after ticket (as vaha-stress-save uses it): an unknown
+    // outcome belongs to its own opening of the form, never to the next ticket.
+    void anUnknownOutcomeDoesNotCoverTheNextTicket() {
+        TicketFixture f;
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        auto e = open(f, 0);
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "první");
+        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        TicketSave s(*e);
+        s.setScriptFile(scriptPath());
+        s.setCheckMilliseconds(600);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, s.run());
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Unknown);
+        c.disconnect();
+        c.setPort(test::TestDatabase::port());
+        e->open(); // the next lorry
+        e->workingRow().setString(u"datum", "2031-03-04");
+        e->workingRow().setString(u"poznamka", "druhý");
+        s.run();
+        QCOMPARE(s.outcome(), TicketSave::Outcome::Saved);
+        QCOMPARE(f.db().scalar("select group_concat(concat(cislodokla, poznamka) order by "
+                               "cislodokla) from vazlab"),
+                 QStringLiteral("1první,2druhý"));
+    }
+
+    // The site log's save line names the ticket being saved, also when the save stops before
+    // its transaction.
+    void theLogLineNamesTheTicket() {
+        TicketFixture f;
+        const int id = f.insertTicket("2031-01-02", 4);
+        auto e = open(f, id);
+        e->workingRow().setString(u"datum", "2032-01-01");
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+                if (QByteArrayView(c.category) == "vaha.save")
+                    lines.append(m);
+            });
+        QVERIFY_THROWS_EXCEPTION(Error, save(*e));
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("lístek id %1, číslo 4/2031: ").arg(id)),
+                 qPrintable(lines[0]));
     }
 
     // Workstation A opens ticket 57; another workstation changes it (or deletes it) and saves;

@@ -1,0 +1,132 @@
+// Bad numbers typed into the entry form's number fields, with the error boxes really shown and
+// closed as an operator closes them (Enter on "OK"): each bad value is caught when its field is
+// left, every time, not only the first.
+#include "../tickets/ticketfixture.h"
+#include "support/testutil.h"
+#include "tickets/ticketeditor.h"
+#include "tickets/ticketentryform.h"
+#include "ui_ticketentryform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace vaha;
+using namespace vaha::tickets;
+using vaha::test::TicketFixture;
+
+class TestNumberFields : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    std::unique_ptr<TicketFixture> m_f;
+    std::unique_ptr<TicketEntryForm> m_form;
+    QTimer m_closer;
+    QStringList m_shown; // texts of the boxes shown and closed
+
+private Q_SLOTS:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        const QString dir = test::makeTempDir(m_tmp);
+        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
+        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
+        QDir::setCurrent(dir);
+        m_f = std::make_unique<TicketFixture>();
+        m_form = std::make_unique<TicketEntryForm>(m_f->context());
+        m_form->loadSettings(dir + u'/');
+        // An operator reads each box and presses Enter on its "OK".
+        m_closer.setInterval(10);
+        connect(&m_closer, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_shown.append(box->text());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        m_closer.start();
+    }
+
+    void leftByTabOrClick_data() {
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("byTab");
+        for (const char* field : {"DBEdit27", "EditBrutto", "EditTara", "EditNetto"}) {
+            for (const bool modal : {false, true}) {
+                const char* how = modal ? ", run modally as the list runs it" : "";
+                QTest::addRow("%s, Tab%s", field, how)
+                    << modal << QString::fromLatin1(field) << true;
+                QTest::addRow("%s, click%s", field, how)
+                    << modal << QString::fromLatin1(field) << false;
+            }
+        }
+    }
+    void leftByTabOrClick() {
+        QFETCH(bool, modal);
+        if (!modal) {
+            typeBadValues();
+            return;
+        }
+        // The main window runs the form modally: the boxes are modal over a modal window.
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] {
+            typeBadValues();
+            ran = true;
+            if (m_form->isVisible())
+                m_form->reject();
+        });
+        m_form->setTicketId(0);
+        m_form->exec();
+        QVERIFY(ran);
+    }
+
+private:
+    // Fails the running test when a bad value passes.
+    void typeBadValues() {
+        QFETCH(QString, field);
+        QFETCH(bool, byTab);
+        m_form->setTicketId(0);
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        auto* edit = m_form->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        QLineEdit* elsewhere = m_form->ui().DBEdit22;
+        edit->setFocus(Qt::TabFocusReason);
+        m_shown.clear();
+        const QStringList bad{"x", "1,2,3", "abc", "12a"};
+        for (const QString& typed : bad) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            if (byTab)
+                QTest::keyClick(edit, Qt::Key_Tab);
+            else
+                QTest::mouseClick(elsewhere, Qt::LeftButton);
+            QTRY_COMPARE(m_shown.size(), int(bad.indexOf(typed)) + 1);
+            // Without a window manager nothing gives the form back the activation the box
+            // took; the focus it set meanwhile takes effect then.
+            QTest::qWait(20);
+            m_form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            QTRY_VERIFY2(QApplication::focusWidget() == edit,
+                         qPrintable(QStringLiteral("%1 passed").arg(typed)));
+            QVERIFY2(m_shown.last().contains(QStringLiteral("'%1' is not a valid floating point "
+                                                            "value")
+                                                 .arg(typed)),
+                     qPrintable(m_shown.last()));
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, "12,5");
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != edit);
+        QCOMPARE(m_shown.size(), bad.size());
+        QCOMPARE(edit->text(), QStringLiteral("12,5"));
+        QTest::mouseClick(m_form->ui().Button1, Qt::LeftButton); // "Zpět"
+        QVERIFY(!m_form->isVisible());
+    }
+};
+
+QTEST_MAIN(TestNumberFields)
+#include "tst_number_fields.moc"
