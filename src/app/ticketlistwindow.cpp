@@ -107,6 +107,8 @@ TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
     connect(m_ui->Prehled1, &QAction::triggered, this,
             ui::guarded(this, &TicketListWindow::showOverview));
     connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TicketListWindow::quit));
+    connect(&m_context.claim, &db::WorkstationClaim::stateChanged, this,
+            ui::guarded(this, &TicketListWindow::showWorkstationClaim));
     // "Kopie" has no action.
     m_ui->Button1->setFocus();
 }
@@ -177,6 +179,16 @@ void TicketListWindow::openTicket(int id) {
         return;
     m_entryForm->setTicketId(id);
     ui::execModal(*m_entryForm);
+}
+
+void TicketListWindow::showWorkstationClaim() {
+    const QString title = QStringLiteral("Fvaha");
+    if (m_context.claim.state() == db::WorkstationClaim::State::HeldElsewhere)
+        setWindowTitle(title + QStringLiteral(" – číslo pracoviště %1 používá jiný program, "
+                                              "formulář lístku se otevře, až ho uvolní")
+                                   .arg(m_context.workstation));
+    else
+        setWindowTitle(title);
 }
 
 void TicketListWindow::quit() {

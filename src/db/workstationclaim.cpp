@@ -116,6 +116,14 @@ WorkstationClaim::State WorkstationClaim::takeLock(int waitSeconds) {
     return m_state;
 }
 
+void WorkstationClaim::setRetryInterval(int ms) {
+    m_retryMs = ms;
+    if (ms <= 0)
+        m_retry.stop();
+    else if (m_retry.isActive())
+        m_retry.start(ms);
+}
+
 void WorkstationClaim::retry() {
     if (m_state != State::HeldElsewhere) {
         m_retry.stop();

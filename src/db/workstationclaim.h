@@ -57,7 +57,7 @@ public:
     QString stillHeldQuery();
 
     // Milliseconds between tries while another program holds the number (0: no tries).
-    void setRetryInterval(int ms) { m_retryMs = ms; }
+    void setRetryInterval(int ms);
 
     // The lock's name on the server: the database and the number, so that two databases on
     // one server do not share numbers. `database` is the server's own spelling of the name
