@@ -81,9 +81,9 @@ public:
     void setKeepAliveInterval(int ms);
     int keepAliveInterval() const { return m_keepAliveMs; }
     // Sends a ping and returns at once; the answer is read when it comes (a lost session is
-    // then closed and logged as every lost session is). Does nothing while closed or while a
-    // ping is out. The next statement first reads an outstanding answer, so a ping never
-    // interleaves with a statement and never touches a transaction.
+    // then closed and logged as every lost session is). Does nothing while closed, while a
+    // ping is out or while a transaction is open. The next statement first reads an
+    // outstanding answer, so a ping never interleaves with a statement.
     void keepAlive();
     bool isPinging() const { return m_pingStatus != 0; }
     quint64 pingCount() const { return m_pingCount; } // pings answered, for tests
@@ -138,6 +138,7 @@ private:
     DbError currentError() const;
     void closeHandle();
     // The keep-alive ping (connection_keepalive.cpp).
+    bool inTransaction() const;
     void watchPing();
     void unwatchPing();
     void continuePing(int ready);

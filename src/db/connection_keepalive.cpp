@@ -20,7 +20,7 @@ void Connection::setKeepAliveInterval(int ms) {
 }
 
 void Connection::keepAlive() {
-    if (!m_mysql || m_pingStatus != 0)
+    if (!m_mysql || m_pingStatus != 0 || inTransaction())
         return;
     int result = 0;
     m_pingStatus = mysql_ping_start(&result, m_mysql);
@@ -28,6 +28,14 @@ void Connection::keepAlive() {
         pingAnswered(result);
     else
         watchPing();
+}
+
+bool Connection::inTransaction() const {
+    // A transaction's session is not pinged: a ping that found it gone would close it between
+    // two of the transaction's statements, and the next one would run in a new session.
+    unsigned int status = 0;
+    mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status);
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
 }
 
 void Connection::watchPing() {

@@ -150,23 +150,28 @@ private Q_SLOTS:
     }
 
     // The ping never interleaves with a statement: a ping still out when the next statement
-    // comes is read first, and pings between the statements of a transaction leave it whole.
+    // comes is read first. An open transaction is never pinged, so no ping can find its
+    // session gone between two of its statements; the transaction stays whole.
     void aPingNeverBreaksATransaction() {
         m_db->exec(QStringLiteral("create table if not exists gepinkt (v int) engine=InnoDB"));
         m_db->exec(QStringLiteral("delete from gepinkt"));
         auto c = m_db->connect();
         c->setKeepAliveInterval(0);
-        c->execute(QStringLiteral("begin"));
-        c->execute(QStringLiteral("insert into gepinkt values (1)"));
+        c->connect();
         c->keepAlive(); // out, its answer not read yet
+        c->execute(QStringLiteral("begin"));
+        QCOMPARE(c->pingCount(), quint64(1));
+        c->execute(QStringLiteral("insert into gepinkt values (1)"));
+        c->keepAlive();
+        QVERIFY(!c->isPinging());
         c->execute(QStringLiteral("insert into gepinkt values (2)"));
         QCOMPARE(c->pingCount(), quint64(1));
-        c->keepAlive();
-        QTRY_VERIFY(!c->isPinging()); // answered through the event loop
-        QCOMPARE(c->pingCount(), quint64(2));
         QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from gepinkt")), qint64(0));
         c->execute(QStringLiteral("commit"));
         QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from gepinkt")), qint64(2));
+        c->keepAlive();
+        QTRY_VERIFY(!c->isPinging()); // answered through the event loop
+        QCOMPARE(c->pingCount(), quint64(2));
         c->keepAlive();
         c->disconnect(); // closes with a ping out
         QVERIFY(!c->isPinging());
