@@ -161,9 +161,9 @@ private Q_SLOTS:
     // A program that vanishes without closing its connection (its cable pulled: the proxy lets
     // nothing through any more and keeps the connection open) frees the number after the
     // session's idle limit, shortened here to four seconds (longer than the refused program's
-    // two-second wait for the lock, during which this one process pings nothing). While it lived, its pings kept the
-    // number for it beyond that limit. The program refused the number says from which computer
-    // and since when, and takes the number by itself once it is free.
+    // two-second wait for the lock, during which this one process pings nothing). While it lived,
+    // its pings kept the number for it beyond that limit. The program refused the number says from
+    // which computer and since when, and takes the number by itself once it is free.
     void aVanishedProgramFreesTheNumber() {
         TicketFixture f;
         f.seedLookups();
