@@ -131,3 +131,14 @@ CREATE TABLE IF NOT EXISTS historiem (
     mverze       VARCHAR(30) NULL,                  -- program file version
     PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
+
+-- Who holds a workstation number (the named lock "zamek") since when: written by the holding
+-- program when it takes the number, read by a program refused it for its message. A row whose
+-- session no longer holds the lock means nothing and is replaced at the next claim.
+CREATE TABLE IF NOT EXISTS vazlabpracoviste (
+    zamek        VARCHAR(64) NOT NULL,              -- lock name: vahaPLX:database:number
+    spojeni      BIGINT UNSIGNED NOT NULL,          -- the holder's session (CONNECTION_ID())
+    pocitac      VARCHAR(100) NULL,                 -- the holder's computer name
+    od           DATETIME NULL,                     -- the moment it took the number
+    PRIMARY KEY (zamek)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;

@@ -110,6 +110,8 @@ TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
     connect(m_ui->Oprogramu1, &QAction::triggered, this,
             ui::guarded(this, &TicketListWindow::showAbout));
     connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TicketListWindow::quit));
+    connect(&m_context.claim, &db::WorkstationClaim::stateChanged, this,
+            ui::guarded(this, &TicketListWindow::showWorkstationClaim));
     // "Kopie" has no action.
     m_ui->Button1->setFocus();
 }
@@ -185,6 +187,16 @@ void TicketListWindow::openTicket(int id) {
 void TicketListWindow::showAbout() {
     AboutDialog about(programFacts(), this);
     ui::execModal(about);
+}
+
+void TicketListWindow::showWorkstationClaim() {
+    const QString title = QStringLiteral("Fvaha");
+    if (m_context.claim.state() == db::WorkstationClaim::State::HeldElsewhere)
+        setWindowTitle(title + QStringLiteral(" – číslo pracoviště %1 používá jiný program, "
+                                              "formulář lístku se otevře, až ho uvolní")
+                                   .arg(m_context.workstation));
+    else
+        setWindowTitle(title);
 }
 
 void TicketListWindow::quit() {

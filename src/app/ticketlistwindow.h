@@ -63,6 +63,9 @@ public:
     overview::OverviewWindow* overviewWindow() const;
     // The entry form on a ticket: what "Oprava" does, for a ticket named elsewhere.
     void openTicket(int id);
+    // The title says while another program holds this workstation's number; the claim takes
+    // the number by itself once it is free, and the title follows.
+    void showWorkstationClaim();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -66,11 +66,15 @@ void dropRemainingResults(MYSQL* m) {
 
 } // namespace
 
-Connection::Connection(QObject* parent) : QObject(parent) {}
+Connection::Connection(QObject* parent) : QObject(parent) {
+    QObject::connect(&m_keepAlive, &QTimer::timeout, this, &Connection::keepAlive);
+    m_pingTimeout.setSingleShot(true);
+    QObject::connect(&m_pingTimeout, &QTimer::timeout, this,
+                     [this] { continuePing(MYSQL_WAIT_TIMEOUT); });
+}
 
 Connection::~Connection() {
-    if (m_mysql)
-        mysql_close(m_mysql);
+    closeHandle();
 }
 
 QStringList Connection::defaultSessionStatements() {
@@ -84,6 +88,9 @@ QStringList Connection::defaultSessionStatements() {
         QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
         QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kLockWaitSeconds),
         QStringLiteral("SET SESSION idle_transaction_timeout = %1").arg(kIdleTransactionSeconds),
+        // A workstation that vanished without closing its connection loses its session, and
+        // with it its workstation claim, within minutes, not after the server's eight hours.
+        QStringLiteral("SET SESSION wait_timeout = %1").arg(kIdleSessionSeconds),
     };
 }
 
@@ -116,6 +123,8 @@ void Connection::connect() {
     mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &network);
     const my_bool reconnect = 0;
     mysql_optionsv(m, MYSQL_OPT_RECONNECT, &reconnect);
+    // The keep-alive ping runs without blocking; statements stay blocking.
+    mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
 
     const QByteArray host = cp1250::encodeLossy(m_host);
     const QByteArray user = cp1250::encodeLossy(m_user);
@@ -140,12 +149,11 @@ void Connection::connect() {
         for (const auto& [id, hook] : hooks)
             hook(*this);
     } catch (...) {
-        if (m_mysql) {
-            mysql_close(m_mysql);
-            m_mysql = nullptr;
-        }
+        closeHandle();
         throw;
     }
+    if (m_keepAliveMs > 0)
+        m_keepAlive.start(m_keepAliveMs);
     Q_EMIT connected();
 }
 
@@ -164,8 +172,7 @@ void Connection::prepareSession() {
 void Connection::disconnect() {
     if (!m_mysql)
         return;
-    mysql_close(m_mysql);
-    m_mysql = nullptr;
+    closeHandle();
     Q_EMIT disconnected();
 }
 
@@ -173,13 +180,16 @@ DbError Connection::currentError() const {
     return DbError(QStringLiteral("SQL Error: ") + serverText(m_mysql), mysql_errno(m_mysql));
 }
 
+void Connection::dropLostSession(const DbError& error) {
+    if (m_mysql && !m_lost)
+        log::connectionLost(m_host, m_port, error.message());
+    m_lost = true;
+    disconnect();
+}
+
 void Connection::raise(const DbError& error) {
-    if (error.isConnectionLost()) {
-        if (m_mysql && !m_lost)
-            log::connectionLost(m_host, m_port, error.message());
-        m_lost = true;
-        disconnect();
-    }
+    if (error.isConnectionLost())
+        dropLostSession(error);
     throw error;
 }
 
@@ -207,6 +217,7 @@ QString Connection::quoteIdentifier(QStringView name) {
 
 void Connection::send(const QString& statement) {
     const QByteArray bytes = cp1250::encode(statement); // refuses what cp1250 cannot hold
+    finishPingBeforeStatement();
     connect();
     ++m_statementCount;
     if (m_observer)

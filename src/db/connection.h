@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <utility>
 #include <vector>
 
+class QSocketNotifier;
 struct st_mysql;
 struct st_mysql_field;
 
@@ -26,6 +28,12 @@ class ResultReader;
 // else is sent (sessionStatements()): the empty SQL mode that the program's statements are
 // written for, the cp1250 character set, the isolation level the numbering relies on and the
 // lock and idle timeouts. Then the after-connect hooks run (the workstation claim).
+//
+// The server ends a session that stays idle longer than kIdleSessionSeconds, so that a
+// workstation that vanished without closing its connection (power cut, pulled cable) loses its
+// session and its workstation claim within minutes. A live program keeps its session: while the
+// event loop runs, a timer pings the server well within that limit, without waiting for the
+// answer (the ping is the client library's non-blocking one, followed by socket notifiers).
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +70,23 @@ public:
     // Seconds a session may sit idle inside an open transaction before the server ends it, so
     // that a workstation that died mid-save cannot hold the year's tickets locked.
     static constexpr int kIdleTransactionSeconds = 60;
+    // Seconds a session may sit idle, without a statement or a ping, before the server ends it
+    // (wait_timeout of the session): a vanished workstation's claim ends within this time.
+    static constexpr int kIdleSessionSeconds = 300;
+    // Milliseconds between the pings of a connected session; well within the idle limit.
+    static constexpr int kKeepAliveMs = kIdleSessionSeconds * 1000 / 4;
+
+    // Milliseconds between keep-alive pings (0: none). Tests that shorten the session's idle
+    // limit shorten this too.
+    void setKeepAliveInterval(int ms);
+    int keepAliveInterval() const { return m_keepAliveMs; }
+    // Sends a ping and returns at once; the answer is read when it comes (a lost session is
+    // then closed and logged as every lost session is). Does nothing while closed, while a
+    // ping is out or while a transaction is open. The next statement first reads an
+    // outstanding answer, so a ping never interleaves with a statement.
+    void keepAlive();
+    bool isPinging() const { return m_pingStatus != 0; }
+    quint64 pingCount() const { return m_pingCount; } // pings answered, for tests
 
     // Runs after every successful connect and session setup, in the order added; a hook may
     // send statements. An exception from a hook closes the connection again and propagates.
@@ -109,7 +134,17 @@ private:
     void prepareSession();
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
+    void dropLostSession(const DbError& error);
     DbError currentError() const;
+    void closeHandle();
+    // The keep-alive ping (connection_keepalive.cpp).
+    bool inTransaction() const;
+    void watchPing();
+    void unwatchPing();
+    void continuePing(int ready);
+    int awaitPing(); // the ping's result, read synchronously
+    void pingAnswered(int result);
+    void finishPingBeforeStatement();
 
     st_mysql* m_mysql = nullptr;
     QString m_host = QStringLiteral("localhost");
@@ -128,6 +163,12 @@ private:
     quint64 m_lastInsertId = 0;
     quint64 m_statementCount = 0;
     std::function<void(const QString&)> m_observer;
+    int m_keepAliveMs = kKeepAliveMs;
+    QTimer m_keepAlive;
+    int m_pingStatus = 0; // what the ping in flight waits for (MYSQL_WAIT_*), 0 when none
+    std::vector<QSocketNotifier*> m_pingWatch;
+    QTimer m_pingTimeout;
+    quint64 m_pingCount = 0;
 };
 
 // Receives a result set: first its fields, then each row as raw values (nullptr for NULL).

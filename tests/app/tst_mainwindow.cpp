@@ -26,6 +26,7 @@
 #include <QTimer>
 
 using namespace vaha;
+using namespace Qt::Literals::StringLiterals;
 using vaha::test::TestDatabase;
 using vaha::test::writeFile;
 
@@ -174,6 +175,40 @@ private Q_SLOTS:
         s->window->editTicket();
         QCOMPARE(shownTag, 0);
         QVERIFY(s->boxes.boxes().isEmpty());
+    }
+
+    // Started while another program holds its workstation number, the window says so (a box
+    // and its title); once that program's session is gone, it takes the number by itself, the
+    // title is its own again and "Nový" opens the entry form.
+    void aNumberHeldElsewhereIsTakenOnceFree() {
+        auto other = m_db->connect();
+        other->execute(QStringLiteral("select get_lock(") +
+                       other->quote(db::WorkstationClaim::lockName(m_db->name(), u"6"_s)) +
+                       QStringLiteral(", 0)"));
+        auto s = start(m_db->logonSection(0, "CisloPC=6\r\n"));
+        s->context.claim.setRetryInterval(100);
+        QCOMPARE(s->boxes.boxes().size(), 1);
+        QVERIFY2(s->boxes.boxes().first().text.startsWith(
+                     u"Číslo pracoviště 6 (CisloPC) už používá jiný spuštěný program"_s),
+                 qPrintable(s->boxes.boxes().first().text));
+        QVERIFY2(s->window->windowTitle().contains(u"číslo pracoviště 6 používá jiný program"_s),
+                 qPrintable(s->window->windowTitle()));
+
+        other.reset(); // that program ends
+        QTRY_COMPARE_WITH_TIMEOUT(s->window->windowTitle(), u"Fvaha"_s, 20000);
+        QCOMPARE(s->context.claim.state(), db::WorkstationClaim::State::Held);
+        tickets::TicketEntryForm form(s->context, s->window.get());
+        s->window->setEntryForm(&form);
+        s->boxes.clear();
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            shown = form.isVisible();
+            form.reject();
+        });
+        child<QPushButton>(s->window.get(), "Button1")->click();
+        QVERIFY(shown);
+        for (const ui::ShownBox& box : s->boxes.boxes())
+            QVERIFY2(!box.text.contains(u"CisloPC"_s), qPrintable(box.text));
     }
 
     void editOnAClosedListReportsTheMissingField() {

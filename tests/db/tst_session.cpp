@@ -127,6 +127,56 @@ private Q_SLOTS:
         }
         QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
     }
+
+    // A session that nobody uses ends after the program's short idle limit, not after the
+    // server's eight hours, so a workstation that vanished frees its claim; a live program's
+    // pings keep its own session beyond that limit.
+    void anIdleSessionEndsUnlessKeptAlive() {
+        auto kept = m_db->connect();
+        QCOMPARE(value(*kept, QStringLiteral("@@session.wait_timeout")),
+                 QString::number(db::Connection::kIdleSessionSeconds));
+        auto idle = m_db->connect();
+        for (db::Connection* c : {kept.get(), idle.get()})
+            c->setSessionStatements(db::Connection::defaultSessionStatements()
+                                    << QStringLiteral("SET SESSION wait_timeout = 1"));
+        kept->setKeepAliveInterval(200);
+        idle->setKeepAliveInterval(0);
+        const QString keptId = sessionId(*kept);
+        sessionId(*idle);
+        QTest::qWait(3000); // three idle limits
+        QVERIFY(kept->pingCount() > 0);
+        QCOMPARE(sessionId(*kept), keptId);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, sessionId(*idle));
+    }
+
+    // The ping never interleaves with a statement: a ping still out when the next statement
+    // comes is read first. An open transaction is never pinged, so no ping can find its
+    // session gone between two of its statements; the transaction stays whole.
+    void aPingNeverBreaksATransaction() {
+        m_db->exec(QStringLiteral("create table if not exists gepinkt (v int) engine=InnoDB"));
+        m_db->exec(QStringLiteral("delete from gepinkt"));
+        auto c = m_db->connect();
+        c->setKeepAliveInterval(0);
+        c->connect();
+        c->keepAlive(); // out, its answer not read yet
+        c->execute(QStringLiteral("begin"));
+        QCOMPARE(c->pingCount(), quint64(1));
+        c->execute(QStringLiteral("insert into gepinkt values (1)"));
+        c->keepAlive();
+        QVERIFY(!c->isPinging());
+        c->execute(QStringLiteral("insert into gepinkt values (2)"));
+        QCOMPARE(c->pingCount(), quint64(1));
+        QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from gepinkt")), qint64(0));
+        c->execute(QStringLiteral("commit"));
+        QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from gepinkt")), qint64(2));
+        c->keepAlive();
+        QTRY_VERIFY(!c->isPinging()); // answered through the event loop
+        QCOMPARE(c->pingCount(), quint64(2));
+        c->keepAlive();
+        c->disconnect(); // closes with a ping out
+        QVERIFY(!c->isPinging());
+        QCOMPARE(value(*c, QStringLiteral("1")), QStringLiteral("1"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSession)

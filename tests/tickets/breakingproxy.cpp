@@ -102,6 +102,10 @@ std::optional<BreakingProxy::Break> BreakingProxy::breakFor(const QByteArray& ch
 void BreakingProxy::pump(int client, int server) {
     char buffer[65536];
     while (!m_stop) {
+        if (m_silent) {
+            ::poll(nullptr, 0, 50);
+            continue;
+        }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(p, 2, 50) <= 0)
             continue;

@@ -28,6 +28,10 @@ public:
     // connection. With `refuseAfterwards` the proxy takes no connection after that.
     void breakAt(const QByteArray& prefix, Break how, bool refuseAfterwards = false);
     bool broke() const { return m_broke; }
+    // From now on nothing passes in either direction, yet every connection stays open, as
+    // when a workstation loses power or its cable: the server sees an idle session and the
+    // program's packets go nowhere.
+    void goSilent() { m_silent = true; }
 
 private:
     void acceptLoop();
@@ -41,6 +45,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_broke{false};
     std::atomic<bool> m_refuse{false};
+    std::atomic<bool> m_silent{false};
     std::mutex m_mutex; // guards the rule and m_pumps
     QByteArray m_prefix;
     Break m_how = Break::BeforeStatement;

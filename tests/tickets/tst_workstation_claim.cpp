@@ -1,16 +1,20 @@
 // A workstation number is held by one running program at a time: its working table is the
 // ticket being edited, and a second program with the same number must never touch it.
+#include "breakingproxy.h"
 #include "db/query.h"
 #include "site/appcontext.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
+#include "util/sysinfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -32,6 +36,25 @@ struct SecondProgram {
         context.workstation = workstation;
     }
 };
+
+// tools/dbserver with the given server options, for a private server of a test's own.
+void dbserver(const QStringList& args, const QByteArray& options = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VAHA_DBSERVER_OPTIONS"), QString::fromLatin1(options));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(test::TestDatabase::sourceDir() + QStringLiteral("/tools/dbserver"), args);
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+        throw Error(QStringLiteral("tools/dbserver %1 failed: %2")
+                        .arg(args.join(u' '), QString::fromUtf8(p.readAll())));
+}
+
+int freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
 
 QString sessionId(db::Connection& c) {
     db::Query q(&c);
@@ -133,6 +156,98 @@ private Q_SLOTS:
         }
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 0);
         QCOMPARE(save.outcome(), TicketSave::Outcome::NotSaved);
+    }
+
+    // A program that vanishes without closing its connection (its cable pulled: the proxy lets
+    // nothing through any more and keeps the connection open) frees the number after the
+    // session's idle limit, shortened here to four seconds (longer than the refused program's
+    // two-second wait for the lock, during which this one process pings nothing). While it lived,
+    // its pings kept the number for it beyond that limit. The program refused the number says from
+    // which computer and since when, and takes the number by itself once it is free.
+    void aVanishedProgramFreesTheNumber() {
+        TicketFixture f;
+        f.seedLookups();
+        test::BreakingProxy cable(test::TestDatabase::port());
+        SecondProgram holder(f, QStringLiteral("7"));
+        db::Connection& holderConnection = holder.context.connection;
+        holderConnection.setPort(cable.port());
+        holderConnection.setSessionStatements(db::Connection::defaultSessionStatements()
+                                              << QStringLiteral("SET SESSION wait_timeout = 4"));
+        holderConnection.setKeepAliveInterval(300);
+        holder.context.claim.require(QStringLiteral("7"));
+        QCOMPARE(holder.context.claim.state(), db::WorkstationClaim::State::Held);
+        QCOMPARE(f.db().scalarInt("select is_used_lock(concat('vahaPLX:', database(), ':7')) "
+                                  "is not null"),
+                 qint64(1));
+
+        SecondProgram refused(f, QStringLiteral("7"));
+        refused.context.claim.setRetryInterval(200);
+        QSignalSpy changes(&refused.context.claim, &db::WorkstationClaim::stateChanged);
+        TicketEditor editor(refused.context);
+        editor.setTicketId(0);
+        try {
+            editor.open();
+            QFAIL("the entry form opened on a number another program holds");
+        } catch (const Error& e) {
+            const db::WorkstationClaim& claim = refused.context.claim;
+            QCOMPARE(claim.holderComputer(), sysinfo::computerName());
+            QVERIFY(claim.holderSince().isValid());
+            QCOMPARE(claim.holderSince().date().toString(Qt::ISODate),
+                     f.db().scalar(QStringLiteral("select curdate()")));
+            const QString where =
+                QStringLiteral(" na počítači %1 (od %2).")
+                    .arg(sysinfo::computerName(),
+                         claim.holderSince().toString(QStringLiteral("d.M.yyyy H:mm")));
+            QVERIFY2(e.message().contains(where), qPrintable(e.message()));
+        }
+        QCOMPARE(changes.count(), 1); // refused
+
+        QTest::qWait(8000); // twice the idle limit: the live holder keeps the number
+        QVERIFY(holderConnection.pingCount() > 0);
+        QCOMPARE(refused.context.claim.state(), db::WorkstationClaim::State::HeldElsewhere);
+        QCOMPARE(changes.count(), 1);
+
+        cable.goSilent();
+        holderConnection.keepAlive();
+        QVERIFY(holderConnection.isPinging()); // the ping went out and did not wait for an answer
+        QTRY_COMPARE_WITH_TIMEOUT(refused.context.claim.state(), db::WorkstationClaim::State::Held,
+                                  60000);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.last().first().value<db::WorkstationClaim::State>(),
+                 db::WorkstationClaim::State::Held);
+        editor.open(); // the entry form opens normally now
+        editor.close();
+    }
+
+    // A server that takes names without regard to letter case (lower_case_table_names=1) sees
+    // "Trivon" and "trivon" as one database: the lock names follow the server's spelling, so
+    // two programs with one number are kept apart however their settings spell the name.
+    void oneDatabaseWhateverTheLetterCase() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString port = QString::number(freePort());
+        dbserver({QStringLiteral("start"), dir.path(), port}, "--lower-case-table-names=1");
+        auto stop = qScopeGuard([&] { dbserver({QStringLiteral("stop"), dir.path()}); });
+        dbserver({QStringLiteral("load"), dir.path(), port, QStringLiteral("trivon"),
+                  test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
+        auto program = [&](const QString& database) {
+            auto context = std::make_unique<AppContext>();
+            context->connection.setHost(QStringLiteral("127.0.0.1"));
+            context->connection.setPort(port.toInt());
+            context->connection.setDatabase(database);
+            context->workstation = QStringLiteral("4");
+            return context;
+        };
+        auto first = program(QStringLiteral("Trivon"));
+        QCOMPARE(first->claim.claim(QStringLiteral("4")), db::WorkstationClaim::State::Held);
+        QVERIFY2(first->claim.stillHeldQuery().contains(QStringLiteral("'vahaPLX:trivon:4'")),
+                 qPrintable(first->claim.stillHeldQuery()));
+        auto second = program(QStringLiteral("trivon"));
+        second->claim.setRetryInterval(0);
+        QCOMPARE(second->claim.claim(QStringLiteral("4")),
+                 db::WorkstationClaim::State::HeldElsewhere);
+        first.reset(); // the program ends; its number is free
+        QCOMPARE(second->claim.claim(QStringLiteral("4")), db::WorkstationClaim::State::Held);
     }
 
     // The lock names keep databases apart and stay within the server's limit.
