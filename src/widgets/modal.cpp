@@ -4,15 +4,29 @@
 #include "util/fileutil.h"
 #include "widgets/messages.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace vaha::ui {
 namespace {
 ModalRecorder* g_innermost = nullptr;
+
+void giveActivationBack(QWidget* covered) {
+    // A window manager activates the window a closed dialog covered; without one (a bare X
+    // server) nothing does: keys still reach that window, but it gets no focus events, so a
+    // field left by Tab would never be checked. The window takes the activation back itself.
+    if (!covered || !covered->isVisible() || QApplication::activeWindow() == covered)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != covered)
+        return; // another modal window is up: it keeps the activation
+    covered->activateWindow();
 }
+} // namespace
 
 ModalRecorder::ModalRecorder() : m_outer(g_innermost) {
     g_innermost = this;
@@ -54,7 +68,10 @@ int execModal(QDialog& dialog) {
             return r->onDialog(dialog);
         }
     }
-    return dialog.exec();
+    QPointer<QWidget> covered = QApplication::activeWindow();
+    const int result = dialog.exec();
+    giveActivationBack(covered);
+    return result;
 }
 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& suggested,

@@ -15,7 +15,7 @@ class QWidget;
 // of a user, through one ModalRecorder, instead of waiting for a screen.
 namespace vaha::ui {
 
-// Runs a dialog modally and returns its result.
+// Runs a dialog modally and returns its result; the window it covered is active again after it.
 int execModal(QDialog& dialog);
 
 // Asks for a file to write: a save dialog that does not ask before replacing a file. Returns
