@@ -1,6 +1,7 @@
 #include "tickets/fieldbinding.h"
 
 #include "db/tableeditor.h"
+#include "util/error.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -131,10 +132,20 @@ void FieldBinding::applyEditable() {
 
 void FieldBinding::writeColumn(const QString& column, const QString& text) {
     const db::Field& f = m_table.field(m_table.requireField(column));
-    if (f.isNumeric() || f.isDateOrTime())
+    if (f.isNumeric()) {
+        try {
+            (void)db::value::fromDisplayText(f, text);
+        } catch (const Error&) {
+            // The operator reads which field and what they typed, in their language.
+            throw Error(QStringLiteral("Hodnota „%1“ v poli %2 není číslo.")
+                            .arg(text.trimmed(), column.toUpper()));
+        }
+        m_table.setDisplayText(column, text); // may still be beyond the column's limit
+    } else if (f.isDateOrTime()) {
         m_table.setDisplayText(column, text);
-    else
+    } else {
         m_table.setString(column, text);
+    }
 }
 
 void FieldBinding::commit(QWidget* control) {

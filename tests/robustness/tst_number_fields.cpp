@@ -8,6 +8,7 @@
 #include "ui_ticketentryform.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -94,6 +95,11 @@ private:
         auto* edit = m_form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
         QLineEdit* elsewhere = m_form->ui().DBEdit22;
+        const QString column = QHash<QString, QString>{
+            {"DBEdit27", "VLHKOST"},
+            {"EditBrutto", "BRUTTO"},
+            {"EditTara", "TARA"},
+            {"EditNetto", "NETTO"}}.value(field);
         edit->setFocus(Qt::TabFocusReason);
         m_shown.clear();
         const QStringList bad{"x", "1,2,3", "abc", "12a"};
@@ -112,10 +118,8 @@ private:
             QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
             QTRY_VERIFY2(QApplication::focusWidget() == edit,
                          qPrintable(QStringLiteral("%1 passed").arg(typed)));
-            QVERIFY2(m_shown.last().contains(QStringLiteral("'%1' is not a valid floating point "
-                                                            "value")
-                                                 .arg(typed)),
-                     qPrintable(m_shown.last()));
+            QCOMPARE(m_shown.last(),
+                     QStringLiteral("Hodnota „%1“ v poli %2 není číslo.").arg(typed, column));
         }
         edit->selectAll();
         QTest::keyClicks(edit, "12,5");

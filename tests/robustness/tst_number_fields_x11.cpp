@@ -124,7 +124,8 @@ private Q_SLOTS:
             QTRY_VERIFY2(m_shown.size() == i + 1,
                          qPrintable(QStringLiteral("„%1“ passed").arg(bad[i])));
             QVERIFY2(m_closeFailed.isEmpty(), qPrintable(m_closeFailed));
-            QVERIFY2(m_shown.last().contains(bad[i]), qPrintable(m_shown.last()));
+            QCOMPARE(m_shown.last(), QStringLiteral("Hodnota „%1“ v poli %2 není číslo.")
+                                         .arg(bad[i], field == u"DBEdit27" ? "VLHKOST" : "BRUTTO"));
             // Keys go on reaching the form whether it is active or not; unless it is, leaving
             // a field sends it no focus events and the next bad value is not caught.
             QTRY_VERIFY2(m_form->isActiveWindow(), "the form is not active after the box");

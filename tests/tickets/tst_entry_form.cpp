@@ -347,7 +347,7 @@ private Q_SLOTS:
         QTRY_COMPARE(focusName(), QStringLiteral("EditNetto"));
         const auto boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY(boxes[0].text.contains(QStringLiteral("is not a valid floating point value")));
+        QCOMPARE(boxes[0].text, QStringLiteral("Hodnota „20,3x“ v poli NETTO není číslo."));
         u().EditNetto->setText(QStringLiteral("20,3"));
         QTest::mouseClick(u().Button1, Qt::LeftButton);
     }
