@@ -124,6 +124,11 @@ private Q_SLOTS:
                                                                << "9999999999,9999"
                                                                << "9999999999.9999"
                                                                << "";
+        QTest::newRow("moisture that is no number") << "DBEdit27"
+                                                    << "vlhkost"
+                                                    << "1,2,3"
+                                                    << ""
+                                                    << "Hodnota „1,2,3“ v poli VLHKOST není číslo.";
         QTest::newRow("date that does not exist") << "DBDateEdit1"
                                                   << "datum"
                                                   << "31.02.2025"
