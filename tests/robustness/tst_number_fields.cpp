@@ -111,8 +111,8 @@ private:
             else
                 QTest::mouseClick(elsewhere, Qt::LeftButton);
             QTRY_COMPARE(m_shown.size(), int(bad.indexOf(typed)) + 1);
-            // Without a window manager nothing gives the form back the activation the box
-            // took; the focus it set meanwhile takes effect then.
+            // The activation the box took comes back here at once; that the form takes it back
+            // by itself, on a real X server, is tst_number_fields_x11's part.
             QTest::qWait(20);
             m_form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
