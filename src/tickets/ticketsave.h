@@ -101,6 +101,9 @@ public:
     int year() const { return m_year; }
     int ticketId() const { return m_ticketId; }
     Outcome outcome() const { return m_outcome; }
+    // The last run found the working table missing on the server and made it again from the
+    // form's row.
+    bool rebuiltWorkingTable() const { return m_rebuilt; }
     // The lines this save wrote to the script file; kept after a failure until the next run,
     // empty after a save that committed.
     const QStringList& scriptLines() const { return m_scriptLines; }
