@@ -155,6 +155,30 @@ void TableEditor::post() {
     Q_EMIT stateChanged();
 }
 
+void TableEditor::insertWholeRow() {
+    if (!m_open)
+        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!m_connection)
+        throw Error(QStringLiteral("Database connection not set"));
+    QStringList columns;
+    QStringList values;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        columns.append(Connection::quoteIdentifier(m_fields[i].name));
+        values.append(m_values[i] ? m_connection->quote(cp1250::decode(*m_values[i]))
+                                  : QStringLiteral("NULL"));
+    }
+    m_connection->execute(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(Connection::quoteIdentifier(m_table), columns.join(u','), values.join(u',')));
+    m_original = m_values;
+    m_changed.assign(m_fields.size(), false);
+    m_hasRow = true;
+    const bool wasEditing = m_editing;
+    m_editing = m_inserting = false;
+    if (wasEditing)
+        Q_EMIT stateChanged();
+}
+
 int TableEditor::fieldIndex(QStringView name) const {
     return db::fieldIndex(m_fields, name);
 }

@@ -37,6 +37,10 @@ public:
     // Writes the changed columns back and leaves edit mode. Throws the database error (the
     // row stays in edit mode with its changes).
     void post();
+    // Inserts the whole row as the editor holds it, every column changed or not, into the
+    // table made again empty (it was lost on the server): the table then holds what a post
+    // would have left there. Leaves edit mode as a post does. Throws the database error.
+    void insertWholeRow();
 
     int fieldCount() const { return int(m_fields.size()); }
     const Field& field(int index) const { return m_fields.at(std::size_t(index)); }

@@ -53,8 +53,7 @@ void TicketEditor::open() {
     const QString table = m_context.workingTable();
     m_workingRow.close();
     run({QStringLiteral("DROP TABLE IF EXISTS ") + table});
-    const QString create = QStringLiteral("CREATE TABLE ") + table +
-                           QStringLiteral(" COLLATE cp1250_general_ci ENGINE=MyISAM");
+    const QString create = createWorkingTableSql();
     if (m_ticketId != 0) {
         run({create,
              QStringLiteral(" select * from vazlab where id = ") + QString::number(m_ticketId)});
@@ -72,6 +71,18 @@ void TicketEditor::open() {
         m_opened = RowSnapshot::of(m_workingRow);
     m_workingRow.edit();
     stampSuppression = 0;
+}
+
+QString TicketEditor::createWorkingTableSql() const {
+    return QStringLiteral("CREATE TABLE ") + m_context.workingTable() +
+           QStringLiteral(" COLLATE cp1250_general_ci ENGINE=MyISAM");
+}
+
+void TicketEditor::rebuildWorkingTable() {
+    // The structure comes from vazlab as at the opening; the values from the form's row, so an
+    // edited ticket keeps its id and number, and columns the form does not show keep theirs.
+    run({createWorkingTableSql(), QStringLiteral(" select * from vazlab LIMIT 0,0")});
+    m_workingRow.insertWholeRow();
 }
 
 void TicketEditor::back() {

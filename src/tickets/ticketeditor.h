@@ -61,6 +61,11 @@ public:
     // The operator chose to save over another workstation's change: from now on the save
     // compares the stored ticket with `stored`, the version the operator has seen.
     void acceptStoredRow(const RowSnapshot& stored) { m_opened = stored; }
+    // The working table is gone from the server (the connection reached another cluster node,
+    // or the table was dropped): makes it again as open() does and writes the Working row into
+    // it whole, as the form holds it; the row leaves edit mode as after a post. Throws the
+    // database error.
+    void rebuildWorkingTable();
     // "Zpět": forgets unposted changes.
     void back();
     // Closing, however the form closes.
@@ -115,6 +120,7 @@ Q_SIGNALS:
 
 private:
     void run(const QStringList& lines); // close, replace the lines, execute
+    QString createWorkingTableSql() const;
     void stampIfChanged(int column);
     void copyPartner(const db::Query& partnerList);
     void abandonReading();

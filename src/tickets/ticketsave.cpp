@@ -73,19 +73,28 @@ QString TicketSave::numberingSql(int year, bool byYearColumn) {
 void TicketSave::run() {
     QElapsedTimer clock;
     clock.start();
+    m_rebuilt = false;
+    const auto rebuiltNote = [this] {
+        return m_rebuilt ? QStringLiteral("pracovní tabulka %1 na databázovém serveru chyběla, "
+                                          "vytvořena znovu z lístku ve formuláři")
+                               .arg(m_table)
+                         : QString();
+    };
     try {
         save();
     } catch (const Error& e) {
-        log::ticketSave(m_ticketId, m_number, m_year,
-                        m_outcome == Outcome::Unknown ? log::SaveOutcome::Unknown
-                                                      : log::SaveOutcome::NotSaved,
-                        clock.elapsed(), e.message());
+        const QString note = rebuiltNote();
+        log::ticketSave(
+            m_ticketId, m_number, m_year,
+            m_outcome == Outcome::Unknown ? log::SaveOutcome::Unknown : log::SaveOutcome::NotSaved,
+            clock.elapsed(),
+            note.isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + note + u')');
         throw;
     }
     log::ticketSave(m_ticketId, m_number, m_year,
                     m_outcome == Outcome::Confirmed ? log::SaveOutcome::Confirmed
                                                     : log::SaveOutcome::Saved,
-                    clock.elapsed());
+                    clock.elapsed(), rebuiltNote());
 }
 
 void TicketSave::save() {
@@ -151,7 +160,13 @@ void TicketSave::save() {
                         .arg(to));
             }
         }
-        postAndCapture();
+        try {
+            postAndCapture();
+        } catch (const db::DbError& e) {
+            if (!rebuildIfWorkingTableMissing(e))
+                throw;
+            capturePosted();
+        }
     } catch (const db::DbError& e) {
         if (e.isConnectionLost())
             failNotSaved(e);
@@ -207,8 +222,12 @@ void TicketSave::failRefusedByServer(const db::DbError& e) {
 }
 
 void TicketSave::postAndCapture() {
-    db::TableEditor& row = m_editor.workingRow();
     m_editor.postWorkingRow();
+    capturePosted();
+}
+
+void TicketSave::capturePosted() {
+    db::TableEditor& row = m_editor.workingRow();
     const RowSnapshot shown = RowSnapshot::of(row);
     m_year = yearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
@@ -266,6 +285,19 @@ void TicketSave::runTransaction() {
                     return;
                 }
                 failNotSaved(e);
+            }
+            if (workingTableMissing(e) && !m_rebuilt) {
+                // Outside the transaction: making a table ends it. The next run checks the new
+                // table against the row as posted before anything is written.
+                rollback();
+                try {
+                    rebuildIfWorkingTableMissing(e);
+                } catch (const db::DbError& failed) {
+                    if (failed.isConnectionLost())
+                        failNotSaved(failed);
+                    failRefusedByServer(failed);
+                }
+                continue;
             }
             refuseIfWorkingTableMissing(e);
             refuseIfSaveTokenTableMissing(e);
@@ -343,9 +375,22 @@ QString TicketSave::workingTableWarning() {
                           "uloženo; zavřete formulář a lístek pořiďte nebo otevřete znovu.");
 }
 
-void TicketSave::refuseIfWorkingTableMissing(const db::DbError& e) {
+bool TicketSave::workingTableMissing(const db::DbError& e) const {
     // "Table 'database.tmp3vaha' doesn't exist"
-    if (!e.isMissingTable() || !e.message().contains(u'.' + m_table + u'\'', Qt::CaseInsensitive))
+    return e.isMissingTable() && e.message().contains(u'.' + m_table + u'\'', Qt::CaseInsensitive);
+}
+
+bool TicketSave::rebuildIfWorkingTableMissing(const db::DbError& e) {
+    // Once per save: a table that goes missing again is refused below, not chased.
+    if (m_rebuilt || !workingTableMissing(e))
+        return false;
+    m_rebuilt = true;
+    m_editor.rebuildWorkingTable();
+    return true;
+}
+
+void TicketSave::refuseIfWorkingTableMissing(const db::DbError& e) {
+    if (!workingTableMissing(e))
         return;
     refuse(QStringLiteral("Pracovní tabulka %1 s lístkem z formuláře na databázovém serveru "
                           "není. Spojení s databází mezitím přešlo na jiný server (jiný uzel "

@@ -48,11 +48,14 @@ private:
 //    has it, otherwise the year's range of the datum index), so the cost does not grow with
 //    the history.
 // The working table lives on the server the form was opened on (it is not replicated to the
-// other nodes of a cluster): when it is missing, the save says that the connection reached
-// another server. The delete and the insert must each touch exactly one row. A refusal rolls back
-// and saves nothing. A deadlock, a lock wait timeout, a cluster's certification failure or the
-// unique key's duplicate (another workstation took the number) rolls back and runs the transaction
-// again, within a bounded total time; a lost connection is reported and never repeated.
+// other nodes of a cluster): when it is missing (the connection reached another server, or the
+// table was dropped), the save makes it again as the opening does, writes the form's whole row
+// into it and goes on with every check as usual, once per save; a working table that exists
+// but holds another row is refused. The delete and the insert must each touch exactly one row. A
+// refusal rolls back and saves nothing. A deadlock, a lock wait timeout, a cluster's certification
+// failure or the unique key's duplicate (another workstation took the number) rolls back and runs
+// the transaction again, within a bounded total time; a lost connection is reported and never
+// repeated.
 //
 // Each run of the transaction also writes a token of its own into the table of save tokens
 // (vazlabulozeni), after the ticket. A connection lost while the commit was under way leaves
@@ -98,6 +101,9 @@ public:
     int year() const { return m_year; }
     int ticketId() const { return m_ticketId; }
     Outcome outcome() const { return m_outcome; }
+    // The last run found the working table missing on the server and made it again from the
+    // form's row.
+    bool rebuiltWorkingTable() const { return m_rebuilt; }
     // The lines this save wrote to the script file; kept after a failure until the next run,
     // empty after a save that committed.
     const QStringList& scriptLines() const { return m_scriptLines; }
@@ -118,6 +124,9 @@ private:
     void writeScript();
     [[noreturn]] void failRefusedByServer(const db::DbError& e);
     void postAndCapture();
+    void capturePosted();
+    bool workingTableMissing(const db::DbError& e) const;
+    bool rebuildIfWorkingTableMissing(const db::DbError& e);
     void runTransaction();
     void checkClaim();
     RowSnapshot checkWorkingRow(const RowSnapshot& expected, Compare compare);
@@ -155,7 +164,8 @@ private:
     RowSnapshot m_posted;
     RowSnapshot m_opened;
     QString m_plate;
-    QString m_token; // of the transaction's last run
+    QString m_token;        // of the transaction's last run
+    bool m_rebuilt = false; // this run made the working table again
 };
 
 } // namespace vaha::tickets

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -622,11 +623,9 @@ private Q_SLOTS:
         const QString elsewhere = "Pracovní tabulka tmp3vaha s lístkem z formuláře na "
                                   "databázovém serveru není. Spojení s databází mezitím přešlo "
                                   "na jiný server";
-        QTest::newRow("new: on another server")
-            << false << QStringList{"drop table tmp3vaha"} << elsewhere << QString();
-        QTest::newRow("edit: on another server")
-            << true << QStringList{"drop table tmp3vaha"} << elsewhere << QString();
-        QTest::newRow("new: gone inside the transaction")
+        // Gone once, the table is made again from the form (see
+        // aMissingWorkingTableIsMadeAgainFromTheForm); gone again, the save gives up.
+        QTest::newRow("new: gone again after it was made anew")
             << false << QStringList{"drop table tmp3vaha"} << elsewhere << "BEGIN";
         QTest::newRow("edit: another window's blank new row")
             << true
@@ -661,6 +660,16 @@ private Q_SLOTS:
         };
         if (at.isEmpty()) {
             meddle();
+        } else if (at == u"BEGIN") {
+            // Before the save and again inside its transaction.
+            meddle();
+            f.context().connection.setStatementObserver(
+                [&, done = false](const QString& s) mutable {
+                    if (!done && s == at) {
+                        done = true;
+                        meddle();
+                    }
+                });
         } else {
             f.context().connection.setStatementObserver(
                 [&, done = false](const QString& s) mutable {
@@ -680,6 +689,106 @@ private Q_SLOTS:
         QCOMPARE(f.ticket(57, "concat(cislodokla, '|', brutto, '|', ifnull(poznamka, '-'))"),
                  QStringLiteral("4|30.5000|-"));
         QCOMPARE(inTransaction(f), 0);
+    }
+
+    // The working table is gone from the server (the connection reached another cluster node,
+    // or another program dropped it): the save makes it again from the form's whole row and
+    // stores exactly the ticket the form showed, once, with all its usual checks. Dropped from
+    // a second connection before "Uložit" (after a post, or before the form ever posted) or
+    // just before the save's transaction begins.
+    void aMissingWorkingTableIsMadeAgainFromTheForm_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("postedFirst");
+        QTest::addColumn<QString>("at");
+        for (const bool edited : {false, true}) {
+            const char* kind = edited ? "edit" : "new";
+            QTest::addRow("%s: dropped after a post", kind) << edited << true << QString();
+            QTest::addRow("%s: dropped before any post", kind) << edited << false << QString();
+            QTest::addRow("%s: dropped as the transaction begins", kind)
+                << edited << true << "BEGIN";
+        }
+    }
+    void aMissingWorkingTableIsMadeAgainFromTheForm() {
+        QFETCH(bool, edited);
+        QFETCH(bool, postedFirst);
+        QFETCH(QString, at);
+        TicketFixture f;
+        f.insertTicket("2031-01-02", 4, "id, poznamka, sidlo, vlhkost",
+                       "57, 'původní', 'Horní 5', 13.25");
+        auto e = open(f, edited ? 57 : 0);
+        db::TableEditor& row = e->workingRow();
+        row.setString(u"datum", "2031-03-04");
+        for (const auto& [column, value] : {std::pair{u"ico", "12345678"},
+                                            {u"nazevpodni", "Zemědělská a.s."},
+                                            {u"komodita", "PS"},
+                                            {u"nazevosiva", "Pšenice potravinářská"},
+                                            {u"spz", "2B3 4567"},
+                                            {u"poznamka", "O'Hara \\ \"Ž\""},
+                                            {u"alibibrutt", "30500000|A1"},
+                                            {u"alibitara", "10200000|A2"}})
+            row.setString(QStringView(column), QString::fromUtf8(value));
+        row.setFloat(u"brutto", 30500);
+        row.setFloat(u"tara", 10200);
+        row.setFloat(u"netto", 20300);
+        row.setString(u"datbrutto", "2031-03-04 06:10:11");
+        row.setString(u"dattara", "2031-03-04 06:40:12");
+        if (postedFirst) {
+            e->postWorkingRow();
+            row.edit(); // nothing left to post: the save's first look finds the table gone
+        }
+        QStringList shown = shownRow(*e);
+        auto other = f.db().connect();
+        if (at.isEmpty()) {
+            other->execute("drop table tmp3vaha");
+        } else {
+            f.context().connection.setStatementObserver(
+                [&, done = false](const QString& s) mutable {
+                    if (!done && s == at) {
+                        done = true;
+                        other->execute("drop table tmp3vaha");
+                    }
+                });
+        }
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& c, const QString& m) {
+                if (QByteArrayView(c.category) == "vaha.save")
+                    lines.append(m);
+            });
+        const auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
+        save(*e);
+        f.context().connection.setStatementObserver({});
+        QCOMPARE(m_save->outcome(), TicketSave::Outcome::Saved);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].contains(QStringLiteral(": uložen (")) &&
+                     lines[0].contains(QStringLiteral("pracovní tabulka tmp3vaha na databázovém "
+                                                      "serveru chyběla, vytvořena znovu")),
+                 qPrintable(lines[0]));
+        QVERIFY(!row.isOpen());
+        QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), edited ? 1 : 2);
+        QCOMPARE(inTransaction(f), 0);
+        const int id = edited ? 57 : int(f.db().scalarInt("select max(id) from vazlab"));
+        QCOMPARE(m_save->ticketId(), id);
+        QCOMPARE(m_save->number(), edited ? 4 : 5);
+        if (!edited) {
+            // What the save gives a new ticket, and the year the server derives from its number.
+            for (const auto& [before, after] :
+                 {std::pair{QStringLiteral("id=0"), QStringLiteral("id=%1").arg(id)},
+                  {QStringLiteral("cislodokla=0"), QStringLiteral("cislodokla=5")},
+                  {QStringLiteral("rokdokladu="), QStringLiteral("rokdokladu=2031")}})
+                shown.replace(shown.indexOf(before), after);
+        }
+        auto stored = open(f, id);
+        QCOMPARE(shownRow(*stored), shown);
+        QCOMPARE(
+            f.ticket(id, "concat_ws('|', cislodokla, datum, ico, nazevpodni, komodita, spz, "
+                         "brutto, alibibrutt, datbrutto, tara, alibitara, dattara, netto, "
+                         "nazevosiva, poznamka, sidlo, vlhkost)"),
+            QStringLiteral("%1|2031-03-04|12345678|Zemědělská a.s.|PS|2B3 4567|30500.0000|"
+                           "30500000|A1|2031-03-04 06:10:11|10200.0000|10200000|A2|"
+                           "2031-03-04 06:40:12|20300.0000|Pšenice potravinářská|O'Hara \\ \"Ž\"%2")
+                .arg(edited ? "4" : "5", edited ? "|Horní 5|13.25" : ""));
     }
 
     // A cluster node aborts a losing transaction at whatever statement comes next, also at the

@@ -60,13 +60,16 @@ stress_database() {
 }
 
 # Tickets whose columns are not all what vaha-stress-save typed for their marker (ticket date
-# $1 for even, $2 for odd sequence numbers): a half-saved or mixed-up ticket.
+# $1 for even, $2 for odd sequence numbers): a half-saved or mixed-up ticket. Only the tickets
+# whose marker is LIKE $3, when given.
 not_whole() {
+    local only=
+    [ -z "${3:-}" ] || only="WHERE poznamka LIKE '$3'"
     sql -e "
 SELECT COUNT(*) FROM (
   SELECT v.*, SUBSTRING_INDEX(SUBSTRING_INDEX(poznamka, ' ', 2), ' ', -1) AS ws,
          SUBSTRING_INDEX(poznamka, ' ', -1) + 0 AS seq
-  FROM vazlab v) t
+  FROM vazlab v $only) t
 WHERE NOT COALESCE(
   poznamka REGEXP '^stress [0-9]+ [0-9]+\$'
   AND id > 0 AND cislodokla > 0

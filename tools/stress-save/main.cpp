@@ -12,6 +12,8 @@
 // Save number s (counted from 1) is dated with the (s mod n)-th of the n dates. With --log,
 // one line per save tells how it ended, the error text on the same line:
 //   saved ws=7 seq=12 id=345 number=17 date=2030-12-31 runs=1
+//   saved ws=7 seq=13 id=346 number=18 date=2030-12-31 runs=1 table=rebuilt
+//                          (the working table was missing on the saving server: made again)
 //   confirmed ws=7 seq=13 id=346 number=9 date=2031-01-01 runs=1  (commit's answer lost, found)
 //   failed ws=7 seq=14 stage=open|fill|save error=...              (not saved)
 //   unknown ws=7 seq=15 id=347 number=10 date=... runs=1 error=... (commit's answer lost, the
@@ -205,10 +207,11 @@ int main(int argc, char** argv) {
                 attempts += save.attempts();
                 ++saved;
                 numbers.append(QString::number(save.number()));
-                log.write((save.outcome() == TicketSave::Outcome::Confirmed
-                               ? QStringLiteral("confirmed ")
-                               : QStringLiteral("saved ")) +
-                          what + where());
+                log.write(
+                    (save.outcome() == TicketSave::Outcome::Confirmed ? QStringLiteral("confirmed ")
+                                                                      : QStringLiteral("saved ")) +
+                    what + where() +
+                    (save.rebuiltWorkingTable() ? QStringLiteral(" table=rebuilt") : QString()));
             } catch (const Error& e) {
                 editor.close();
                 const bool undecided = stage == QStringLiteral("save") &&
