@@ -347,6 +347,8 @@ bool TicketEntryForm::runSave() {
     } catch (const StoredTicketChanged& changed) {
         return settleStoredChange(changed);
     }
+    if (!m_save->notice().isEmpty())
+        ui::showMessage(this, m_save->notice(), ui::BoxKind::Information);
     return true;
 }
 

@@ -104,6 +104,7 @@ void TicketSave::save() {
         throw Error(QStringLiteral("Formulář nemá otevřený lístek, který by šlo uložit. Zavřete "
                                    "formulář a lístek pořiďte nebo otevřete znovu."));
     }
+    m_notice.clear();
     if (m_outcome == Outcome::Unknown && m_opening == m_editor.openings() && earlierRunLanded())
         return;
     m_opening = m_editor.openings();
@@ -197,6 +198,20 @@ bool TicketSave::earlierRunLanded() {
                           e.code());
     }
     m_outcome = Outcome::Confirmed;
+    // What the operator changed after the earlier attempt is not in the stored ticket: say
+    // which values those are, so that they can be written into the ticket again.
+    const QList<ColumnChange> later = changedColumns(
+        m_posted, RowSnapshot::of(m_editor.workingRow()), Compare::Values,
+        {QStringLiteral("id"), QStringLiteral("cislodokla"), QStringLiteral("rokdokladu")});
+    if (!later.isEmpty()) {
+        m_notice =
+            QStringLiteral("Lístek číslo %1 roku %2 byl uložen už při minulém pokusu o "
+                           "uložení. Změny zapsané do formuláře potom uloženy nebyly; "
+                           "otevřete lístek v seznamu a zapište je znovu:\n")
+                .arg(m_number)
+                .arg(m_year) +
+            describeChanges(later, QStringLiteral("uloženo"), QStringLiteral("ve formuláři"));
+    }
     m_editor.workingRow().close();
     m_scriptLines.clear();
     return true;

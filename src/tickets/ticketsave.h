@@ -104,6 +104,10 @@ public:
     // The last run found the working table missing on the server and made it again from the
     // form's row.
     bool rebuiltWorkingTable() const { return m_rebuilt; }
+    // After a run that found the earlier attempt's ticket stored: what the form had changed
+    // since that attempt, which the stored ticket does not hold, for the operator to see;
+    // empty otherwise.
+    const QString& notice() const { return m_notice; }
     // The lines this save wrote to the script file; kept after a failure until the next run,
     // empty after a save that committed.
     const QStringList& scriptLines() const { return m_scriptLines; }
@@ -164,6 +168,7 @@ private:
     RowSnapshot m_posted;
     RowSnapshot m_opened;
     QString m_plate;
+    QString m_notice;
     QString m_token;        // of the transaction's last run
     bool m_rebuilt = false; // this run made the working table again
 };

@@ -498,15 +498,22 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(db::DbError, s.run());
         QCOMPARE(s.outcome(), TicketSave::Outcome::Unknown);
         QVERIFY(e->workingRow().isEditing());
-        // The server is back.
+        // The server is back; the plate typed meanwhile is not in the stored ticket, and the
+        // operator is told so.
         c.disconnect();
         c.setPort(test::TestDatabase::port());
+        e->workingRow().setString(u"spz", "5T1 2345");
         s.run();
         QCOMPARE(s.outcome(), TicketSave::Outcome::Confirmed);
         QCOMPARE(f.db().scalar("select group_concat(cislodokla) from vazlab where poznamka = "
                                "'jednou'"),
                  QStringLiteral("1"));
         QVERIFY(!e->workingRow().isOpen());
+        QVERIFY2(s.notice().contains(QStringLiteral("číslo 1 roku 2031")) &&
+                     s.notice().contains(QStringLiteral("SPZ")) &&
+                     s.notice().contains(QStringLiteral("5T1 2345")),
+                 qPrintable(s.notice()));
+        QCOMPARE(s.notice().count(u'\n'), 1); // the plate alone
     }
 
     // One TicketSave used for ticket after ticket (as vaha-stress-save uses it): an unknown
@@ -533,6 +540,7 @@ private Q_SLOTS:
         e->workingRow().setString(u"poznamka", "druhý");
         s.run();
         QCOMPARE(s.outcome(), TicketSave::Outcome::Saved);
+        QVERIFY(s.notice().isEmpty());
         QCOMPARE(f.db().scalar("select group_concat(concat(cislodokla, poznamka) order by "
                                "cislodokla) from vazlab"),
                  QStringLiteral("1první,2druhý"));
