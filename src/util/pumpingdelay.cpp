@@ -1,6 +1,7 @@
 #include "util/pumpingdelay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -15,13 +16,16 @@ quint32 tickCount() {
 }
 
 void pumpingDelay(int milliseconds) {
-    const quint32 start = tickCount();
+    // Whole milliseconds of the difference, never of the two moments: a tick count read twice
+    // can advance by one just after the first read and so end the wait almost a millisecond
+    // early.
+    QElapsedTimer clock;
+    clock.start();
     QCoreApplication* app = QCoreApplication::instance();
     if (app)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     for (;;) {
-        const qint32 elapsed = qint32(tickCount() - start);
-        const qint32 remaining = milliseconds - elapsed;
+        const qint64 remaining = qint64(milliseconds) - clock.elapsed();
         if (remaining <= 0)
             return;
         if (!app) {
@@ -30,7 +34,7 @@ void pumpingDelay(int milliseconds) {
         }
         // A nested loop sleeps until an event or the timer arrives, so waiting costs no CPU.
         QEventLoop loop;
-        QTimer::singleShot(remaining, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        QTimer::singleShot(int(remaining), Qt::PreciseTimer, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::AllEvents);
     }
 }
