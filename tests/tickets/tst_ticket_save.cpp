@@ -24,6 +24,30 @@ using namespace vaha;
 using namespace vaha::tickets;
 using vaha::test::TicketFixture;
 
+namespace {
+
+// A ticket as the form holds it after both readings: partner, commodity, plate, the two
+// weights with their alibis and moments, and `note`.
+void fillWeighedTicket(db::TableEditor& row, const char* note) {
+    row.setString(u"datum", "2031-03-04");
+    for (const auto& [column, value] : {std::pair{u"ico", "12345678"},
+                                        {u"nazevpodni", "Zemědělská a.s."},
+                                        {u"komodita", "PS"},
+                                        {u"nazevosiva", "Pšenice potravinářská"},
+                                        {u"spz", "2B3 4567"},
+                                        {u"poznamka", note},
+                                        {u"alibibrutt", "30500000|A1"},
+                                        {u"alibitara", "10200000|A2"}})
+        row.setString(QStringView(column), QString::fromUtf8(value));
+    row.setFloat(u"brutto", 30500);
+    row.setFloat(u"tara", 10200);
+    row.setFloat(u"netto", 20300);
+    row.setString(u"datbrutto", "2031-03-04 06:10:11");
+    row.setString(u"dattara", "2031-03-04 06:40:12");
+}
+
+} // namespace
+
 class TestTicketSave : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
@@ -400,21 +424,7 @@ private Q_SLOTS:
         }
         auto e = open(f, edited ? 57 : 0);
         db::TableEditor& row = e->workingRow();
-        row.setString(u"datum", "2031-03-04");
-        for (const auto& [column, value] : {std::pair{u"ico", "12345678"},
-                                            {u"nazevpodni", "Zemědělská a.s."},
-                                            {u"komodita", "PS"},
-                                            {u"nazevosiva", "Pšenice potravinářská"},
-                                            {u"spz", "2B3 4567"},
-                                            {u"poznamka", "uložit"},
-                                            {u"alibibrutt", "30500000|A1"},
-                                            {u"alibitara", "10200000|A2"}})
-            row.setString(QStringView(column), QString::fromUtf8(value));
-        row.setFloat(u"brutto", 30500);
-        row.setFloat(u"tara", 10200);
-        row.setFloat(u"netto", 20300);
-        row.setString(u"datbrutto", "2031-03-04 06:10:11");
-        row.setString(u"dattara", "2031-03-04 06:40:12");
+        fillWeighedTicket(row, "uložit");
         if (cause == u"year")
             row.setString(u"datum", "2032-01-01");
         const QStringList before = shownRow(*e);
@@ -725,21 +735,7 @@ private Q_SLOTS:
                        "57, 'původní', 'Horní 5', 13.25");
         auto e = open(f, edited ? 57 : 0);
         db::TableEditor& row = e->workingRow();
-        row.setString(u"datum", "2031-03-04");
-        for (const auto& [column, value] : {std::pair{u"ico", "12345678"},
-                                            {u"nazevpodni", "Zemědělská a.s."},
-                                            {u"komodita", "PS"},
-                                            {u"nazevosiva", "Pšenice potravinářská"},
-                                            {u"spz", "2B3 4567"},
-                                            {u"poznamka", "O'Hara \\ \"Ž\""},
-                                            {u"alibibrutt", "30500000|A1"},
-                                            {u"alibitara", "10200000|A2"}})
-            row.setString(QStringView(column), QString::fromUtf8(value));
-        row.setFloat(u"brutto", 30500);
-        row.setFloat(u"tara", 10200);
-        row.setFloat(u"netto", 20300);
-        row.setString(u"datbrutto", "2031-03-04 06:10:11");
-        row.setString(u"dattara", "2031-03-04 06:40:12");
+        fillWeighedTicket(row, "O'Hara \\ \"Ž\"");
         if (postedFirst) {
             e->postWorkingRow();
             row.edit(); // nothing left to post: the save's first look finds the table gone
