@@ -142,3 +142,38 @@ CREATE TABLE IF NOT EXISTS vazlabpracoviste (
     od           DATETIME NULL,                     -- the moment it took the number
     PRIMARY KEY (zamek)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
+
+-- The weighing register: every version of every ticket, one row per save, appended in the
+-- save's own transaction and never changed. The rows form one chain over the whole site: each
+-- row's SHA-256 (otisk) covers its own columns and the previous row's hash (predchozi), so a
+-- ticket or register row changed, deleted, inserted or moved by hand breaks the chain or no
+-- longer matches its ticket ("vahaPLX --verify"; docs/register.md defines the hashed text).
+-- The unique keys keep the chain one order: two saves can never link to the same head.
+-- sql/migrate-register.sql adds the table to an existing database and takes its tickets in.
+CREATE TABLE IF NOT EXISTS vazlabregistr (
+    poradi       BIGINT NOT NULL,                   -- position in the site's chain: 1, 2, 3 ...
+    idlistku     INT NOT NULL,                      -- id of the ticket in vazlab
+    verze        INT NOT NULL,                      -- the ticket's version: 1, 2, ...
+    cislodokla   INT NOT NULL,                      -- the ticket's number ...
+    rokdokladu   SMALLINT NULL,                     -- ... and the year it counts in
+    zapsano      DATETIME NOT NULL,                 -- server time of the save
+    pracoviste   VARCHAR(60) NOT NULL DEFAULT '',   -- workstation number
+    uzivatel     VARCHAR(100) NOT NULL DEFAULT '',  -- operating-system user
+    pocitac      VARCHAR(100) NOT NULL DEFAULT '',  -- computer
+    duvod        VARCHAR(250) NOT NULL DEFAULT '',  -- the operator's reason for changing a closed ticket
+    prevzato     TINYINT NOT NULL DEFAULT 0,        -- 1: a ticket the register found when it began
+    predchozi    CHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL, -- previous row's hash
+    obsah        MEDIUMTEXT NOT NULL,               -- the ticket as stored: column=value lines
+    otisk        CHAR(64) CHARACTER SET ascii COLLATE ascii_bin NOT NULL, -- this row's SHA-256
+    PRIMARY KEY (poradi),
+    UNIQUE KEY vazlabregistr_predchozi (predchozi),
+    UNIQUE KEY vazlabregistr_verze (idlistku, verze),
+    KEY vazlabregistr_cislo (rokdokladu, cislodokla)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE=cp1250_general_ci;
+
+-- Nobody changes or deletes a register row, whatever their privileges on the table: only a
+-- user allowed to drop these triggers could (the program's user is not; docs/install.md).
+CREATE TRIGGER IF NOT EXISTS vazlabregistr_bez_zmen BEFORE UPDATE ON vazlabregistr FOR EACH ROW
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'vazlabregistr: register rows are never changed';
+CREATE TRIGGER IF NOT EXISTS vazlabregistr_bez_mazani BEFORE DELETE ON vazlabregistr FOR EACH ROW
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'vazlabregistr: register rows are never deleted';

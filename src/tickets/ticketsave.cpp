@@ -1,6 +1,7 @@
 #include "tickets/ticketsave.h"
 
 #include "db/connection.h"
+#include "register/append.h"
 #include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "util/configuration.h"
@@ -95,6 +96,7 @@ void TicketSave::run() {
                     m_outcome == Outcome::Confirmed ? log::SaveOutcome::Confirmed
                                                     : log::SaveOutcome::Saved,
                     clock.elapsed(), rebuiltNote());
+    log::registerHead(m_registered.position, QString::fromLatin1(m_registered.hash));
 }
 
 void TicketSave::save() {
@@ -256,7 +258,7 @@ void TicketSave::capturePosted() {
 }
 
 bool TicketSave::retryable(const db::DbError& e) const {
-    if (e.isRetryableLockError())
+    if (e.isRetryableLockError() || registr::isHeadTaken(e))
         return true;
     // Only a new ticket takes a number; a duplicate of any other key will not go away.
     return m_isNew && e.isDuplicateKey() && e.message().contains(kNumberKey);
@@ -287,6 +289,9 @@ void TicketSave::runTransaction() {
             if (m_isNew)
                 m_ticketId = int(connection.lastInsertId());
             writeSaveToken();
+            m_registered = registr::appendVersion(
+                connection, registr::thisWorkstation(m_editor.context().workstation, m_reason),
+                m_ticketId);
             stage = Stage::Commit;
             connection.execute(QStringLiteral("commit"));
             m_outcome = Outcome::Saved;
@@ -316,6 +321,8 @@ void TicketSave::runTransaction() {
             }
             refuseIfWorkingTableMissing(e);
             refuseIfSaveTokenTableMissing(e);
+            if (registr::isRegisterMissing(e))
+                refuse(registr::registerMissingText());
             rollback();
             if (m_isNew)
                 m_ticketId = 0;

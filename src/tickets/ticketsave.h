@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/canonical.h"
 #include "tickets/rowsnapshot.h"
 #include "util/error.h"
 
@@ -91,6 +92,11 @@ public:
     void setTimeBudgetMilliseconds(int ms) { m_budgetMs = ms; }
     static constexpr int kDefaultTimeBudgetMs = 30000;
 
+    // The operator's reason for changing a closed ticket, kept with the version in the register.
+    void setChangeReason(const QString& reason) { m_reason = reason; }
+    // The register row the last save wrote (its position and hash are the chain's head).
+    const registr::RegisterRow& registered() const { return m_registered; }
+
     // Saves; one line in the site's log tells how it ended.
     void run();
 
@@ -171,6 +177,8 @@ private:
     QString m_notice;
     QString m_token;        // of the transaction's last run
     bool m_rebuilt = false; // this run made the working table again
+    QString m_reason;
+    registr::RegisterRow m_registered;
 };
 
 } // namespace vaha::tickets

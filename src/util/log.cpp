@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(lcError, "vaha.error")
 Q_LOGGING_CATEGORY(lcSave, "vaha.save")
 Q_LOGGING_CATEGORY(lcConnection, "vaha.connection")
 Q_LOGGING_CATEGORY(lcUpdate, "vaha.update")
+Q_LOGGING_CATEGORY(lcRegister, "vaha.register")
 
 namespace {
 
@@ -185,6 +186,10 @@ void ticketSave(qint64 id, qint64 number, int year, SaveOutcome outcome, qint64 
         qCInfo(lcSave).noquote() << text;
     else
         qCWarning(lcSave).noquote() << oneLine(text);
+}
+
+void registerHead(qint64 position, const QString& hash) {
+    qCInfo(lcRegister).noquote() << QStringLiteral("hlava registru %1 %2").arg(position).arg(hash);
 }
 
 void connectionLost(const QString& host, int port, const QString& reason) {

@@ -58,6 +58,10 @@ enum class SaveOutcome {
 void ticketSave(qint64 id, qint64 number, int year, SaveOutcome outcome, qint64 elapsedMs,
                 const QString& reason = QString());
 
+// The weighing register's head after a save: its position and hash. A copy outside the
+// database, against which `vahaPLX --verify --head` checks the chain.
+void registerHead(qint64 position, const QString& hash);
+
 // The database session broke (a statement found the server gone), and was made again.
 void connectionLost(const QString& host, int port, const QString& reason);
 void connectionRegained(const QString& host, int port);
