@@ -1,5 +1,6 @@
 #include "app/aboutdialog.h"
 
+#include "register/softwareid.h"
 #include "ui_aboutdialog.h"
 #include "update/buildinfo.h"
 #include "update/trustedkey.h"
@@ -11,7 +12,7 @@ namespace vaha::app {
 AboutFacts programFacts() {
     const auto key = update::builtInUpdateKey();
     return {update::programVersion(), update::programBuildCounter(), update::trustedKeyText(key),
-            update::trustedKeyWarning(key)};
+            update::trustedKeyWarning(key), registr::runningProgramSha256()};
 }
 
 AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent)
@@ -21,6 +22,7 @@ AboutDialog::AboutDialog(const AboutFacts& facts, QWidget* parent)
     m_ui->labelVersion->setText(facts.version);
     m_ui->labelBuild->setText(QString::number(facts.buildCounter));
     m_ui->labelKey->setText(facts.keyText);
+    m_ui->labelProgramSha256->setText(facts.programSha256);
     m_ui->labelKeyWarning->setText(facts.keyWarning);
     m_ui->labelKeyWarning->setVisible(!facts.keyWarning.isEmpty());
     m_ui->buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Zavřít"));

@@ -15,15 +15,16 @@ namespace vaha::app {
 struct AboutFacts {
     QString version; // "1.0.0"
     qint64 buildCounter = 0;
-    QString keyText;    // the trusted update key (update::trustedKeyText)
-    QString keyWarning; // empty unless the key is the development key
+    QString keyText;       // the trusted update key (update::trustedKeyText)
+    QString keyWarning;    // empty unless the key is the development key
+    QString programSha256; // of the running executable, as an inspector compares it
 };
 
 // The facts of this build.
 AboutFacts programFacts();
 
-// "O programu" (menu Servis): version, build counter and update key, with the warning when the
-// build trusts the development key.
+// "O programu" (menu Servis): version, build counter, update key, with the warning when the
+// build trusts the development key, and the SHA-256 of the running executable.
 class AboutDialog final : public QDialog {
     Q_OBJECT
 public:

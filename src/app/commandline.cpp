@@ -1,6 +1,8 @@
 #include "app/commandline.h"
 
 #include "overview/summarycommand.h"
+#include "register/softwareid.h"
+#include "register/verifycommand.h"
 #include "report/pdfcommand.h"
 #include "update/buildinfo.h"
 #include "update/trustedkey.h"
@@ -25,6 +27,12 @@ constexpr BatchCommand kBatchCommands[] = {
      u"Uloží přehled příjmu a výdeje a bilanci ISCC za dny OD až DO do souboru CSV nebo PDF "
      u"(podle přípony) a skončí.",
      &overview::runSummaryCommand, 3},
+    {u"--verify", u"[OD DO] [--head SOUBOR]",
+     u"Zkontroluje registr vážních lístků (řetěz otisků, lístky proti jejich poslední verzi, "
+     u"řadu čísel; s OD DO jen lístky těch dnů; s --head i proti hlavám registru ze SOUBORU, "
+     u"např. ze záznamu pracoviště), vypíše nálezy a skončí: 0 v pořádku, 1 nálezy, 2 kontrolu "
+     u"nelze provést.",
+     &registr::runVerifyCommand, -1},
 };
 
 const QStringList& informationOptions() {
@@ -60,7 +68,13 @@ QString enterProgramDirectory() {
 
 QStringList withCallersFile(const BatchCommand& command, QStringList arguments,
                             const QString& callerDirectory) {
-    if (command.fileArgument < arguments.size() && !arguments[command.fileArgument].isEmpty()) {
+    // A file given with --head, wherever it stands.
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == u"--head" && !arguments[i + 1].isEmpty())
+            arguments[i + 1] = QDir(callerDirectory).absoluteFilePath(arguments[i + 1]);
+    }
+    if (command.fileArgument >= 0 && command.fileArgument < arguments.size() &&
+        !arguments[command.fileArgument].isEmpty()) {
         QString& file = arguments[command.fileArgument];
         file = QDir(callerDirectory).absoluteFilePath(file);
     }
@@ -91,10 +105,11 @@ bool asksForInformation(int argc, char** argv) {
 
 QString versionText() {
     const auto key = update::builtInUpdateKey();
-    QString text = QStringLiteral("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
+    QString text = QStringLiteral("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n"
+                                  "SHA-256 programu: %4\n")
                        .arg(update::programVersion())
                        .arg(update::programBuildCounter())
-                       .arg(update::trustedKeyText(key));
+                       .arg(update::trustedKeyText(key), registr::runningProgramSha256());
     const QString warning = update::trustedKeyWarning(key);
     return warning.isEmpty() ? text : text + warning + u'\n';
 }
@@ -111,7 +126,8 @@ int printInformation(int argc, char** argv) {
                                   QStringLiteral("Vypíše tuto nápovědu a skončí."));
     const QCommandLineOption version(
         {QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Vypíše verzi, číslo sestavení a klíč aktualizací a skončí."));
+        QStringLiteral("Vypíše verzi, číslo sestavení, klíč aktualizací a SHA-256 souboru "
+                       "programu a skončí."));
     parser.addOption(help);
     parser.addOption(version);
     for (const BatchCommand& command : kBatchCommands) {

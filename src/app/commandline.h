@@ -14,7 +14,7 @@ struct BatchCommand {
     QStringView valueNames;                   // "ID SOUBOR", for the help
     QStringView description;                  // for the help
     int (*run)(const QStringList& arguments); // arguments from the name on; the exit status
-    qsizetype fileArgument;                   // where the output file is, counted from the name
+    qsizetype fileArgument; // where the output file is, counted from the name (-1: none)
 };
 
 // The batch command that `firstArgument` names, or null.

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -396,9 +397,11 @@ private Q_SLOTS:
         ui::ModalRecorder modal;
         QStringList shown;
         bool warningShown = false;
+        QString programSha256;
         modal.onDialog = [&](QDialog& dialog) {
             for (const char* name : {"labelVersion", "labelBuild", "labelKey", "labelKeyWarning"})
                 shown << child<QLabel>(&dialog, name)->text();
+            programSha256 = child<QLabel>(&dialog, "labelProgramSha256")->text();
             warningShown = !child<QLabel>(&dialog, "labelKeyWarning")->isHidden();
             return int(QDialog::Rejected);
         };
@@ -409,6 +412,12 @@ private Q_SLOTS:
                                      QString::number(update::programBuildCounter()),
                                      update::trustedKeyText(key), update::trustedKeyWarning(key)}));
         QCOMPARE(warningShown, key && update::isDevelopmentKey(*key));
+        // The running program's file, as an inspector compares it with the published hash.
+        QCOMPARE(programSha256,
+                 QString::fromLatin1(QCryptographicHash::hash(
+                                         test::readFile(QCoreApplication::applicationFilePath()),
+                                         QCryptographicHash::Sha256)
+                                         .toHex()));
         QVERIFY(modal.boxes().isEmpty());
     }
 
@@ -422,7 +431,7 @@ private Q_SLOTS:
         const update::PublicKey site{QByteArray(8, '\x11'), QByteArray(32, '\x22')};
         const update::PublicKey key = development ? update::developmentUpdateKey() : site;
         app::AboutDialog about({QStringLiteral("1.2.3"), 14, update::trustedKeyText(key),
-                                update::trustedKeyWarning(key)});
+                                update::trustedKeyWarning(key), QStringLiteral("ab12")});
         QCOMPARE(child<QLabel>(&about, "labelBuild")->text(), QStringLiteral("14"));
         QCOMPARE(
             child<QLabel>(&about, "labelKey")->text().endsWith(QStringLiteral("(vývojový klíč)")),

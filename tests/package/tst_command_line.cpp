@@ -3,6 +3,7 @@
 #include "support/testutil.h"
 #include "update/signature.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -58,10 +59,15 @@ class TestCommandLine : public QObject {
                           "sestavení nepatří na pracoviště.\n";
             }
         }
-        return QString("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\n")
+        // The program file's own SHA-256, as an inspector compares it with the published one.
+        const QString sha256 =
+            QString::fromLatin1(QCryptographicHash::hash(vaha::test::readFile(VAHA_TEST_PROGRAM),
+                                                         QCryptographicHash::Sha256)
+                                    .toHex());
+        return QString("vahaPLX %1, sestavení %2\nKlíč aktualizací: %3\nSHA-256 programu: %4\n")
                    .arg(VAHA_TEST_VERSION)
                    .arg(VAHA_TEST_BUILD_COUNTER)
-                   .arg(key) +
+                   .arg(key, sha256) +
                warning;
     }
 
