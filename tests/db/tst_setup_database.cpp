@@ -5,6 +5,7 @@
 // database; a wrong password, an unreachable server and a server too old end it with a clear
 // message.
 #include "db/connection.h"
+#include "db/query.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
 #include "support/testdatabase.h"
@@ -143,7 +144,11 @@ private Q_SLOTS:
         for (const QString& said : {QStringLiteral("Databáze %1 založena.").arg(m_database),
                                     QStringLiteral("Referenční schéma nahráno"),
                                     QStringLiteral("Migrace migrate-numbering.sql:"),
-                                    QStringLiteral("Uživatel %1@% založen.").arg(m_user)})
+                                    QStringLiteral("Uživatel %1@% založen.").arg(m_user),
+                                    QStringLiteral("Migrace migrate-register.sql:"),
+                                    QStringLiteral("Registr vážních lístků: uživatel %1 do něj "
+                                                   "smí jen přidávat řádky a číst je")
+                                        .arg(m_user)})
             QVERIFY2(run.output.contains(said), qPrintable(run.output));
         QVERIFY(!run.output.contains(QStringLiteral("Pozor")));
         TestDatabase root(QStringLiteral("setup_root"), false);
@@ -187,6 +192,34 @@ private Q_SLOTS:
                  QStringLiteral("1 1A2 3457,2 2B2 0001"));
         QCOMPARE(
             root.scalarInt(QStringLiteral("select count(*) from %1.historiem").arg(m_database)), 3);
+    }
+
+    // The register takes the program user's new rows and shows them, but refuses to change or
+    // delete one, and the user cannot take the refusal away.
+    void theProgramsUserCannotChangeTheRegister() {
+        auto own = asProgramUser(m_database);
+        own->connect();
+        db::Query rows(own.get());
+        rows.addLine(QStringLiteral("select count(*) from vazlabregistr"));
+        rows.open();
+        QCOMPARE(rows.asInt(0), 3); // the saves of theProgramsUserSavesTickets
+        for (const char* statement :
+             {"update vazlabregistr set duvod = 'jinak' where poradi = 1",
+              "delete from vazlabregistr where poradi = 3", "drop trigger vazlabregistr_bez_zmen",
+              "drop trigger vazlabregistr_bez_mazani",
+              "create trigger vazlabregistr_x before insert on vazlabregistr for each row set "
+              "new.duvod = ''"}) {
+            QVERIFY_THROWS_EXCEPTION(db::DbError, own->execute(QString::fromLatin1(statement)));
+        }
+        TestDatabase root(QStringLiteral("setup_root"), false);
+        QCOMPARE(root.scalar(QStringLiteral("select concat(count(*), ':', group_concat(duvod "
+                                            "separator '')) from %1.vazlabregistr")
+                                 .arg(m_database)),
+                 QStringLiteral("3:"));
+        QCOMPARE(root.scalarInt(QStringLiteral("select count(*) from information_schema.triggers "
+                                               "where trigger_schema = '%1'")
+                                    .arg(m_database)),
+                 2);
     }
 
     void theProgramsUserReachesNoOtherDatabase() {
