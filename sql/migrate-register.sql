@@ -1,12 +1,17 @@
 -- Adds the weighing register to a database that does not have it yet and takes every ticket
 -- that has no version in it as its first version, marked as taken over (prevzato = 1); no
--- ticket is changed. Run it with the mariadb client (it defines a procedure), for example
+-- ticket's value is changed (the two weight source columns it adds to vazlab stay empty). Run it with the mariadb client (it defines a procedure), for example
 --   mariadb --default-character-set=utf8mb4 trivon < sql/migrate-register.sql
 -- vahaplx-setup-database runs it once per database. Running it again, also after it stopped
 -- half-way, takes nothing in twice: tickets are taken over only while the register holds no
 -- taken-over row, in one transaction. Programs that save while it runs wait for it at the
 -- register's head. The hashed text is described in docs/register.md; after the migration
 -- "vahaPLX --verify" recomputes every hash.
+
+-- Where each weight came from: 'V' the scale, 'R' typed by hand, NULL unknown (every ticket
+-- saved before; an older program that copies whole rows leaves them as they are).
+ALTER TABLE vazlab ADD COLUMN IF NOT EXISTS zdrojbrutto CHAR(1) NULL AFTER alibitara,
+                   ADD COLUMN IF NOT EXISTS zdrojtara CHAR(1) NULL AFTER zdrojbrutto;
 
 CREATE TABLE IF NOT EXISTS vazlabregistr (
     poradi       BIGINT NOT NULL,

@@ -16,7 +16,10 @@ QString deliveryNoteTemplatePath() {
 }
 
 QStringList deliveryNoteSql(const QString& idText) {
-    return {QStringLiteral("select * from vazlab"), QStringLiteral(" where id=") + idText};
+    // RUCNE: the mark beside the net weight when a weight of the ticket was typed by hand.
+    return {QStringLiteral("select *, if(zdrojbrutto = 'R' or zdrojtara = 'R', 'ručně / manual', "
+                           "'') as rucne from vazlab"),
+            QStringLiteral(" where id=") + idText};
 }
 
 bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,

@@ -39,5 +39,19 @@ inline QString stampColumn(Weight w) {
 inline QString alibiColumn(Weight w) {
     return w == Weight::Gross ? QStringLiteral("alibibrutt") : QStringLiteral("alibitara");
 }
+// Where the weight came from: the scale or typed by hand; NULL when nobody recorded it.
+inline QString sourceColumn(Weight w) {
+    return w == Weight::Gross ? QStringLiteral("zdrojbrutto") : QStringLiteral("zdrojtara");
+}
+inline QString sourceScale() {
+    return QStringLiteral("V");
+}
+inline QString sourceTyped() {
+    return QStringLiteral("R");
+}
+// What the delivery note and the windows show beside a weight typed by hand.
+inline QString typedWeightMark() {
+    return QStringLiteral("ručně / manual");
+}
 
 } // namespace vaha::tickets

@@ -154,6 +154,14 @@ void TicketEditor::weightTyped(Weight w) {
     m_workingRow.setDateTime(stampColumn(w), nowValue());
     if (!m_workingRow.asString(alibiColumn(w)).isEmpty())
         m_workingRow.setString(alibiColumn(w), QString());
+    markSource(w, sourceTyped());
+}
+
+void TicketEditor::markSource(Weight w, const QString& source) {
+    // A database from before the weight sources has no column for it.
+    if (m_workingRow.fieldIndex(sourceColumn(w)) >= 0 &&
+        m_workingRow.asString(sourceColumn(w)) != source)
+        m_workingRow.setString(sourceColumn(w), source);
 }
 
 void TicketEditor::stampIfChanged(int column) {
@@ -263,6 +271,7 @@ void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
     m_workingRow.checkString(alibiColumn(w), alibi);
     m_workingRow.setString(alibiColumn(w), alibi);
     m_workingRow.setFloat(weightColumn(w), value);
+    markSource(w, sourceScale());
     netWeightRule(w);
 }
 

@@ -82,8 +82,9 @@ public:
     // Copies the current row of the commodity list into the Working row.
     void takeCommodity();
 
-    // The text of a weight edit changed while the user typed: stamps its moment, and empties
-    // its alibi, which described the scale's reading, not a typed weight.
+    // The text of a weight edit changed while the user typed: stamps its moment, empties its
+    // alibi, which described the scale's reading, not a typed weight, and marks the weight as
+    // typed by hand (a reading marks it as the scale's).
     void weightTyped(Weight w);
     // The net weight rule, run when a weight edit is left and after a reading of that weight.
     void netWeightRule(Weight w);
@@ -126,6 +127,7 @@ private:
     void abandonReading();
     void readingEnded(ScaleReading::Result result, const QString& text);
     void takeGrossOrTare(Weight w, const QString& line);
+    void markSource(Weight w, const QString& source);
     void takeNet(const QString& line);
 
     AppContext& m_context;

@@ -211,6 +211,52 @@ private Q_SLOTS:
         QVERIFY2(field("Page size").contains(QStringLiteral("(A4)")), qPrintable(info));
         QVERIFY(!field("CreationDate").isEmpty());
     }
+
+    // A weight typed by hand is marked beside the net weight, by the program, with no operator
+    // action; a ticket weighed on the scale (ticket 41) carries no mark.
+    void typedWeightIsMarked_data() {
+        QTest::addColumn<QString>("gross");
+        QTest::addColumn<QString>("tare");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("both from the scale") << "V"
+                                             << "V" << false;
+        QTest::newRow("tare typed") << "V"
+                                    << "R" << true;
+        QTest::newRow("gross typed") << "R"
+                                     << "V" << true;
+        QTest::newRow("source unknown") << ""
+                                        << "" << false;
+    }
+    void typedWeightIsMarked() {
+        QFETCH(QString, gross);
+        QFETCH(QString, tare);
+        QFETCH(bool, marked);
+        const auto sourceValue = [](const QString& v) {
+            return v.isEmpty() ? QStringLiteral("null") : u'\'' + v + u'\'';
+        };
+        m_db->exec(QStringLiteral("delete from vazlab where id = 42"));
+        m_db->exec(QStringLiteral("insert into vazlab (id, cislodokla, datum, netto, zdrojbrutto, "
+                                  "zdrojtara) values (42, 16, '2024-05-08', 20300, %1, %2)")
+                       .arg(sourceValue(gross), sourceValue(tare)));
+        db::Query query(m_connection.get());
+        query.setSql(deliveryNoteSql(QStringLiteral("42")));
+        query.open();
+        ReportDocument report;
+        report.setDataSet(deliveryNoteDataSet(), &query);
+        QVERIFY(report.loadFromFile(sourceTemplate()));
+        QVERIFY(report.prepare().isEmpty());
+        const QString pdf = m_dir.filePath(QStringLiteral("rucne.pdf"));
+        report.exportPdf(pdf);
+        const QList<QRectF> found =
+            test::findText(test::pdfWords(pdf), QStringLiteral("ručně / manual"), 1, true);
+        QCOMPARE(found.size(), marked ? 1 : 0);
+        if (marked) {
+            // On the net weight's line, right of the figure.
+            const QRectF box(kMargin + 137, kMargin + 127, 50, 5);
+            QVERIFY(
+                box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(found[0]));
+        }
+    }
 };
 
 QTEST_MAIN(TestDeliveryNote)
