@@ -3,6 +3,8 @@
 #include "lookup/addressbookdialog.h"
 #include "lookup/lookupsearch.h"
 #include "site/appcontext.h"
+#include "tickets/changereason.h"
+#include "tickets/changereasondialog.h"
 #include "tickets/fieldbinding.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
@@ -333,6 +335,17 @@ void TicketEntryForm::goBack() {
 }
 
 void TicketEntryForm::saveTicket() {
+    // A change to a closed ticket is kept in the register with the operator's reason.
+    QString reason;
+    if (m_logic->ticketId() != 0 && isClosedTicket(m_logic->openedRow())) {
+        ChangeReasonDialog dialog(m_logic->openedRow().shown(u"cislodokla"), this);
+        if (ui::execModal(dialog) != QDialog::Accepted || dialog.reason().isEmpty())
+            return;
+        reason = dialog.reason();
+    }
+    if (!m_save)
+        m_save = std::make_unique<TicketSave>(*m_logic);
+    m_save->setChangeReason(reason);
     if (runSave())
         accept();
 }
