@@ -11,7 +11,6 @@ namespace {
 
 using Col = vocabulary::TicketColumn;
 
-
 // The message names a weight as its column does.
 QString weightName(Weight w) {
     return columnName(weightColumn(w));
@@ -42,13 +41,13 @@ void refuseRepeatedAnswer(db::Connection& connection, const QString& alibi, Weig
     db::Query stored(&connection);
     const QString gross = columnName(Col::GrossAlibi), tare = columnName(Col::TareAlibi);
     stored.setSql({QStringLiteral("select %1, year(%2) as rok, %3, %4 from %5")
-                       .arg(vocabulary::columnNames({Col::Id, Col::Number}, u", "), columnName(Col::Date),
-                            gross, tare, vocabulary::ticketTable()),
+                       .arg(vocabulary::columnNames({Col::Id, Col::Number}, u", "),
+                            columnName(Col::Date), gross, tare, vocabulary::ticketTable()),
                    QStringLiteral("where %1 = %3 or %2 = %3").arg(gross, tare, quoted)});
     stored.open();
     for (stored.first(); !stored.eof(); stored.next()) {
-        const bool sameWeight =
-            textOf(stored, alibiColumn(w)) == alibi && integerOf(stored, Col::Id) != qint64(ticketId);
+        const bool sameWeight = textOf(stored, alibiColumn(w)) == alibi &&
+                                integerOf(stored, Col::Id) != qint64(ticketId);
         const bool otherWeightOfAny = textOf(stored, alibiColumn(other)) == alibi;
         if (!sameWeight && !otherWeightOfAny)
             continue;

@@ -59,13 +59,14 @@ void TicketEditor::open() {
     run({QStringLiteral("DROP TABLE IF EXISTS ") + table});
     const QString create = createWorkingTableSql();
     if (m_ticketId != 0) {
-        run({create,
-             QStringLiteral(" select * from vazlab where id = ") + QString::number(m_ticketId)});
+        run({create, QStringLiteral(" select * from vazlab where %1 = ").arg(columnName(Col::Id)) +
+                         QString::number(m_ticketId)});
     } else {
         run({create, QStringLiteral(" select * from vazlab LIMIT 0,0")});
         run({QStringLiteral("INSERT into ") + table + u' ',
              u'(' + vocabulary::columnNames({Col::Id, Col::Number, Col::Date, Col::Type}) + u')',
-             QStringLiteral(" values (0,0,NOW(),\"") + vocabulary::typeArrivalShown() + QStringLiteral("\")")});
+             QStringLiteral(" values (0,0,NOW(),\"") + vocabulary::typeArrivalShown() +
+                 QStringLiteral("\")")});
     }
     m_workingRow.setTableName(table);
     m_commodityList.open();
@@ -104,11 +105,14 @@ void TicketEditor::close() {
 
 void TicketEditor::copyPartner(const db::Query& partners) {
     // Column by column as the address book names them.
-    static const std::pair<Col, const char16_t*> copies[] = {
-        {Col::Ico, u"ico"},           {Col::Dic, u"kod_platce"},
-        {Col::PartnerCode, u"kodpar"}, {Col::PartnerName, u"nazevpodni"},
-        {Col::Town, u"sidlo"},        {Col::Street, u"ulicecislo"},
-        {Col::PostCode, u"psc"},      {Col::PostOffice, u"posta"}};
+    static const std::pair<Col, const char16_t*> copies[] = {{Col::Ico, u"ico"},
+                                                             {Col::Dic, u"kod_platce"},
+                                                             {Col::PartnerCode, u"kodpar"},
+                                                             {Col::PartnerName, u"nazevpodni"},
+                                                             {Col::Town, u"sidlo"},
+                                                             {Col::Street, u"ulicecislo"},
+                                                             {Col::PostCode, u"psc"},
+                                                             {Col::PostOffice, u"posta"}};
     for (const auto& [to, from] : copies)
         m_workingRow.setString(columnName(to), partners.asString(QStringView(from)));
 }
@@ -271,7 +275,8 @@ void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
 }
 
 void TicketEditor::takeNet(const QString& line) {
-    m_workingRow.setFloat(columnName(Col::Net), ScaleExchange::netValue(ScaleExchange::weightField(line)));
+    m_workingRow.setFloat(columnName(Col::Net),
+                          ScaleExchange::netValue(ScaleExchange::weightField(line)));
 }
 
 } // namespace vaha::tickets

@@ -9,10 +9,10 @@
 #include "ui_ticketentryform.h"
 #include "util/configuration.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
-#include "vocabulary/ticketrules.h"
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
@@ -58,31 +58,31 @@ void TicketEntryForm::bindControls() {
     b.bindRadioGroup(m_typeGroup, columnName(Col::Type),
                      {vocabulary::typeArrivalStored(), vocabulary::typeDepartureStored()});
     const std::pair<QLineEdit*, Col> typed[] = {{u.EditICO, Col::Ico},
-                                                            {u.DBEditSmlouva, Col::ContractNumber},
-                                                            {u.DBEdit16, Col::Commodity},
-                                                            {u.DBEdit12, Col::Plate},
-                                                            {u.DBEdit13, Col::Trailer},
-                                                            {u.DBEdit14, Col::Driver},
-                                                            {u.EditBrutto, Col::Gross},
-                                                            {u.EditTara, Col::Tare},
-                                                            {u.EditNetto, Col::Net},
-                                                            {u.DBEdit22, Col::Unit},
-                                                            {u.DBEdit27, Col::Moisture},
-                                                            {u.DBEdit28, Col::VolumeWeight},
-                                                            {u.DBEdit29, Col::SieveShare},
-                                                            {u.DBEdit30, Col::Nitrogen},
-                                                            {u.DBEdit31, Col::Impurities},
-                                                            {u.DBEdit15, Col::DeliveryNote},
-                                                            {u.EditPOZNAMKA, Col::Note},
-                                                            {u.DBEdit24, Col::Signature},
-                                                            {u.DBEditCertifikat, Col::Certificate}};
+                                                {u.DBEditSmlouva, Col::ContractNumber},
+                                                {u.DBEdit16, Col::Commodity},
+                                                {u.DBEdit12, Col::Plate},
+                                                {u.DBEdit13, Col::Trailer},
+                                                {u.DBEdit14, Col::Driver},
+                                                {u.EditBrutto, Col::Gross},
+                                                {u.EditTara, Col::Tare},
+                                                {u.EditNetto, Col::Net},
+                                                {u.DBEdit22, Col::Unit},
+                                                {u.DBEdit27, Col::Moisture},
+                                                {u.DBEdit28, Col::VolumeWeight},
+                                                {u.DBEdit29, Col::SieveShare},
+                                                {u.DBEdit30, Col::Nitrogen},
+                                                {u.DBEdit31, Col::Impurities},
+                                                {u.DBEdit15, Col::DeliveryNote},
+                                                {u.EditPOZNAMKA, Col::Note},
+                                                {u.DBEdit24, Col::Signature},
+                                                {u.DBEditCertifikat, Col::Certificate}};
     for (const auto& [edit, column] : typed)
         b.bindEdit(edit, columnName(column));
     b.bindCombo(u.RxDBComboBoxSklad, columnName(Col::Warehouse));
     const std::pair<QLineEdit*, Col> shown[] = {
-        {u.DBEdit4, Col::PartnerCode},    {u.DBEdit6, Col::Dic},       {u.DBEdit7, Col::PartnerName},
-        {u.DBEdit8, Col::Town},     {u.DBEdit9, Col::Street},     {u.DBEdit10, Col::PostCode},
-        {u.DBEdit11, Col::PostOffice},    {u.DBEdit17, Col::GoodsCode}, {u.DBEdit18, Col::GoodsName},
+        {u.DBEdit4, Col::PartnerCode}, {u.DBEdit6, Col::Dic},        {u.DBEdit7, Col::PartnerName},
+        {u.DBEdit8, Col::Town},        {u.DBEdit9, Col::Street},     {u.DBEdit10, Col::PostCode},
+        {u.DBEdit11, Col::PostOffice}, {u.DBEdit17, Col::GoodsCode}, {u.DBEdit18, Col::GoodsName},
         {u.DBEdit1, Col::Number}};
     for (const auto& [edit, column] : shown)
         b.bindEdit(edit, columnName(column), true);

@@ -137,8 +137,9 @@ void TicketSave::save() {
             row.edit();
     });
     if (!m_isNew) {
-        m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
-                             QString::number(m_editor.ticketId()) + u';');
+        m_scriptLines.append(
+            QStringLiteral("delete from vazlab where %1 = ").arg(columnName(Col::Id)) +
+            QString::number(m_editor.ticketId()) + u';');
     }
     m_opened = m_editor.openedRow();
     if (!m_isNew) {
@@ -204,9 +205,9 @@ bool TicketSave::earlierRunLanded() {
     m_outcome = Outcome::Confirmed;
     // What the operator changed after the earlier attempt is not in the stored ticket: say
     // which values those are, so that they can be written into the ticket again.
-    const QList<ColumnChange> later = changedColumns(
-        m_posted, RowSnapshot::of(m_editor.workingRow()), Compare::Values,
-        {columnName(Col::Id), columnName(Col::Number), columnName(Col::NumberYear)});
+    const QList<ColumnChange> later =
+        changedColumns(m_posted, RowSnapshot::of(m_editor.workingRow()), Compare::Values,
+                       {columnName(Col::Id), columnName(Col::Number), columnName(Col::NumberYear)});
     if (!later.isEmpty()) {
         m_notice =
             QStringLiteral("Lístek číslo %1 roku %2 byl uložen už při minulém pokusu o "
@@ -281,8 +282,9 @@ void TicketSave::runTransaction() {
                 takeNumber();
             } else {
                 checkStoredTicket();
-                connection.execute(QStringLiteral("delete from vazlab where id = ") +
-                                   QString::number(m_editor.ticketId()));
+                connection.execute(
+                    QStringLiteral("delete from vazlab where %1 = ").arg(columnName(Col::Id)) +
+                    QString::number(m_editor.ticketId()));
                 requireOneRow(QStringLiteral("smazání staré verze lístku"));
             }
             stage = Stage::Insert;
@@ -454,7 +456,7 @@ void TicketSave::takeNumber() {
 
 void TicketSave::checkStoredTicket() {
     db::Query q(&m_editor.context().connection);
-    q.addLine(QStringLiteral("select * from vazlab where id = ") +
+    q.addLine(QStringLiteral("select * from vazlab where %1 = ").arg(columnName(Col::Id)) +
               QString::number(m_editor.ticketId()) + QStringLiteral(" for update"));
     q.open();
     const QString number = numberText(m_opened, columnName(Col::Number));
