@@ -4,6 +4,7 @@
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketcolumns.h"
 
 namespace vaha::report {
 
@@ -18,8 +19,9 @@ QString deliveryNoteTemplatePath() {
 QStringList deliveryNoteSql(const QString& idText) {
     // RUCNE: the mark beside the net weight when a weight of the ticket was typed by hand.
     return {QStringLiteral("select *, if(zdrojbrutto = 'R' or zdrojtara = 'R', 'ručně / manual', "
-                           "'') as rucne from vazlab"),
-            QStringLiteral(" where id=") + idText};
+                           "'') as rucne from ") +
+                vocabulary::ticketTable(),
+            QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
 }
 
 bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,

@@ -245,8 +245,9 @@ private Q_SLOTS:
         QCOMPARE(e.workingRow().displayText(u"tara"), QStringLiteral("10,2"));
         QCOMPARE(e.workingRow().displayText(u"netto"), QStringLiteral("20,3"));
         QVERIFY(!e.workingRow().isNull(u"dattara"));
-        QCOMPARE(e.workingRow().asString(u"alibitara"), QString());     // no alibi in the answer
-        QCOMPARE(e.workingRow().asString(u"zdrojtara"), sourceScale()); // yet from the scale
+        QCOMPARE(e.workingRow().asString(u"alibitara"), QString()); // no alibi in the answer
+        QCOMPARE(e.workingRow().asString(u"zdrojtara"),
+                 vocabulary::sourceScale()); // yet from the scale
 
         TicketEditor& g = newTicket("", "");
         writeAnswerSoon("a;b;30500|W1\r\n");
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(g.workingRow().displayText(u"brutto"), QStringLiteral("30,5"));
         QCOMPARE(g.workingRow().displayText(u"netto"), QStringLiteral("0")); // no tare: unchanged
         QVERIFY(!g.workingRow().isNull(u"datbrutto"));
-        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), sourceScale());
+        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), vocabulary::sourceScale());
         QVERIFY(g.workingRow().isNull(u"zdrojtara")); // not weighed yet: nobody knows
 
         // A weight typed after the reading: the alibi no longer describes it, and the weight is
@@ -262,11 +263,11 @@ private Q_SLOTS:
         g.weightTyped(Weight::Gross);
         QCOMPARE(g.workingRow().asString(u"alibibrutt"), QString());
         QVERIFY(!g.workingRow().isNull(u"alibibrutt"));
-        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), sourceTyped());
+        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), vocabulary::sourceTyped());
         // Read again from the scale, it is the scale's once more.
         writeAnswerSoon("a;b;30520|W2\r\n");
         QCOMPARE(read(g, ScaleButton::Gross).reading, Reading::Taken);
-        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), sourceScale());
+        QCOMPARE(g.workingRow().asString(u"zdrojbrutto"), vocabulary::sourceScale());
     }
 
     void netReading() {
