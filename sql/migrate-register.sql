@@ -10,8 +10,8 @@
 
 -- Where each weight came from: 'V' the scale, 'R' typed by hand, NULL unknown (every ticket
 -- saved before; an older program that copies whole rows leaves them as they are).
-ALTER TABLE vazlab ADD COLUMN IF NOT EXISTS zdrojbrutto CHAR(1) NULL AFTER alibitara,
-                   ADD COLUMN IF NOT EXISTS zdrojtara CHAR(1) NULL AFTER zdrojbrutto;
+ALTER TABLE vazlab ADD COLUMN IF NOT EXISTS zdrojbrutto VARCHAR(1) NULL AFTER alibitara,
+                   ADD COLUMN IF NOT EXISTS zdrojtara VARCHAR(1) NULL AFTER zdrojbrutto;
 
 CREATE TABLE IF NOT EXISTS vazlabregistr (
     poradi       BIGINT NOT NULL,

@@ -63,8 +63,8 @@ CREATE TABLE IF NOT EXISTS vazlab (
     alibitara    VARCHAR(60) NULL,                  -- scale's weight field of the tare reading
     -- Where each weight came from: 'V' the scale (its alibi text above), 'R' typed by hand;
     -- NULL unknown (saved before the program recorded it, or by an older program).
-    zdrojbrutto  CHAR(1) NULL,
-    zdrojtara    CHAR(1) NULL,
+    zdrojbrutto  VARCHAR(1) NULL,
+    zdrojtara    VARCHAR(1) NULL,
     -- The year a ticket's number counts in, computed by the server (a ticket without a date
     -- counts in 1899, the year of the zero date; a row without a number, 0, in none). With the
     -- unique key below, two tickets of one year can never carry the same number, whatever the

@@ -151,19 +151,24 @@ private Q_SLOTS:
         TestDatabase db;
         db.loadDemoData();
         db.exec(QStringLiteral("drop table vazlabregistr"));
-        const QString checksum = QStringLiteral("checksum table vazlab");
-        db::Query before(&db.admin());
-        before.addLine(checksum);
-        before.open();
-        const QString sumBefore = before.asString(1);
+        const auto everyValue = [&db] {
+            db::Query q(&db.admin());
+            q.addLine(QStringLiteral("select * from vazlab order by id"));
+            q.open();
+            QByteArray all;
+            for (q.first(); !q.eof(); q.next()) {
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    all += q.raw(i).value_or(QByteArrayView("\\N")).toByteArray() + '|';
+                all += '\n';
+            }
+            return all;
+        };
+        const QByteArray before = everyValue();
         const qint64 tickets = db.scalarInt("select count(*) from vazlab");
         QVERIFY(tickets > 100);
 
         test::migrateRegister(db);
-        db::Query after(&db.admin());
-        after.addLine(checksum);
-        after.open();
-        QCOMPARE(after.asString(1), sumBefore);
+        QCOMPARE(everyValue(), before);
         QCOMPARE(db.scalarInt("select count(*) from vazlabregistr where prevzato = 1 and "
                               "verze = 1"),
                  tickets);
