@@ -44,12 +44,19 @@ public:
     int exec() override;
 
     TicketEditor& logic() { return *m_logic; }
-    Ui::TicketEntryForm& ui() { return *m_ui; }
 
-    // Handlers; each runs guarded when an event calls it.
     // Reads vahaPLX.ini of `programDirectory` and sklady.txt of the current directory; the
     // constructor runs it with the program's own directory.
     void loadSettings(const QString& programDirectory);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    // Handlers; each runs guarded when an event calls it.
     void loadTicket();            // the form is shown: the working table is built
     void lookUpPartnerByIco();    // "IČO" left
     void chooseFromAddressBook(); // "A"
@@ -68,13 +75,6 @@ public:
     void readTare();  // "Tara" from the scale
     void readNet();   // "Netto" from the scale
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
-
-private:
     void bindControls();
     void connectHandlers();
     QPushButton* scaleButton(ScaleButton button) const;
