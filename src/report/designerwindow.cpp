@@ -429,8 +429,7 @@ void DesignerWindow::deleteSelected() {
 void DesignerWindow::editPageSettings() {
     PageSettingsDialog form(m_editor.page(), this);
     if (ui::execModal(form) == QDialog::Accepted) {
-        m_editor.setPageSetup(form.paperNumber(), form.orientation(), form.pageWidth(),
-                              form.pageHeight(), form.margins());
+        m_editor.setPageSetup(form.pageSetup());
     }
 }
 

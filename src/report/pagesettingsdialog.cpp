@@ -50,6 +50,13 @@ void PageSettingsDialog::paperChanged() {
     m_ui->PageHeightE->setValue(size.height());
 }
 
+PageSetup PageSettingsDialog::pageSetup() const {
+    return {paperNumber(), orientation(),
+            QSizeF(m_ui->PageWidthE->value(), m_ui->PageHeightE->value()),
+            QMarginsF(m_ui->MarginLeftE->value(), m_ui->MarginTopE->value(),
+                      m_ui->MarginRightE->value(), m_ui->MarginBottomE->value())};
+}
+
 int PageSettingsDialog::paperNumber() const {
     return m_ui->PaperCB->currentData().toInt();
 }
@@ -57,19 +64,6 @@ int PageSettingsDialog::paperNumber() const {
 Orientation PageSettingsDialog::orientation() const {
     return m_ui->OrientationCB->currentIndex() == 1 ? Orientation::Landscape
                                                     : Orientation::Portrait;
-}
-
-double PageSettingsDialog::pageWidth() const {
-    return m_ui->PageWidthE->value();
-}
-
-double PageSettingsDialog::pageHeight() const {
-    return m_ui->PageHeightE->value();
-}
-
-QMarginsF PageSettingsDialog::margins() const {
-    return {m_ui->MarginLeftE->value(), m_ui->MarginTopE->value(), m_ui->MarginRightE->value(),
-            m_ui->MarginBottomE->value()};
 }
 
 } // namespace vaha::report

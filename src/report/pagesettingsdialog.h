@@ -1,9 +1,8 @@
 #pragma once
 
-#include "report/template.h"
+#include "report/templateeditor.h"
 
 #include <QDialog>
-#include <QMarginsF>
 #include <memory>
 
 namespace Ui {
@@ -19,13 +18,12 @@ public:
     explicit PageSettingsDialog(const Page& page, QWidget* parent = nullptr);
     ~PageSettingsDialog() override;
 
-    int paperNumber() const;
-    Orientation orientation() const;
-    double pageWidth() const;
-    double pageHeight() const;
-    QMarginsF margins() const;
+    // What the dialog shows now.
+    PageSetup pageSetup() const;
 
 private:
+    int paperNumber() const;
+    Orientation orientation() const;
     void paperChanged(); // paper or orientation chosen: the size of a standard paper
 
     std::unique_ptr<Ui::PageSettingsDialog> m_ui;
