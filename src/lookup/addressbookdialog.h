@@ -23,7 +23,7 @@ class ApplicationHotKey;
 //
 // Enter accepts and F3 sorts and searches on "Název podniku" wherever the focus is inside the
 // window, but not while the search dialog is open over it.
-class AddressBookDialog : public QDialog {
+class AddressBookDialog final : public QDialog {
     Q_OBJECT
 public:
     // The title bar colours of the search dialog opened over the address book.

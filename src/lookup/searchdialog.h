@@ -31,7 +31,7 @@ class SearchListModel;
 //
 // Made and run by showSearchDialog; a test may build one directly and drive it through its
 // widgets, found by their object names.
-class SearchDialog : public QDialog {
+class SearchDialog final : public QDialog {
     Q_OBJECT
 public:
     // Opens in the options' mode with their title bar colours; the field list as given (see

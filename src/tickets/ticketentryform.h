@@ -30,7 +30,7 @@ class TicketSave;
 // The main window sets the ticket id (0: new ticket) and runs it modally. The logic lives in
 // TicketEditor and TicketSave; the window shows the Working row through its bound controls and
 // forwards focus changes and clicks.
-class TicketEntryForm : public QDialog {
+class TicketEntryForm final : public QDialog {
     Q_OBJECT
 public:
     explicit TicketEntryForm(AppContext& context, QWidget* parent = nullptr);
