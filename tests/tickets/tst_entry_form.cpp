@@ -4,10 +4,10 @@
 #include "support/childbyname.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
-#include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "util/cp1250.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/dateedit.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -26,6 +26,7 @@
 
 using namespace vaha;
 using namespace vaha::tickets;
+using namespace vaha::vocabulary;
 using vaha::test::TicketFixture;
 
 namespace {
