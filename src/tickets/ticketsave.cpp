@@ -84,17 +84,14 @@ void TicketSave::run() {
         save();
     } catch (const Error& e) {
         const QString note = rebuiltNote();
+        // A save stopped before its transaction has not saved either.
         log::ticketSave(
             m_ticketId, m_number, m_year,
-            m_outcome == Outcome::Unknown ? log::SaveOutcome::Unknown : log::SaveOutcome::NotSaved,
-            clock.elapsed(),
+            m_outcome == Outcome::Unknown ? Outcome::Unknown : Outcome::NotSaved, clock.elapsed(),
             note.isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + note + u')');
         throw;
     }
-    log::ticketSave(m_ticketId, m_number, m_year,
-                    m_outcome == Outcome::Confirmed ? log::SaveOutcome::Confirmed
-                                                    : log::SaveOutcome::Saved,
-                    clock.elapsed(), rebuiltNote());
+    log::ticketSave(m_ticketId, m_number, m_year, m_outcome, clock.elapsed(), rebuiltNote());
 }
 
 void TicketSave::save() {
@@ -243,16 +240,25 @@ void TicketSave::postAndCapture() {
 
 void TicketSave::capturePosted() {
     db::TableEditor& row = m_editor.workingRow();
-    const RowSnapshot shown = RowSnapshot::of(row);
+    m_shown = RowSnapshot::of(row);
+    m_postedRead = false; // the transaction reads the table and checks it against m_shown
     m_year = yearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
     if (!m_isNew) {
         m_number = int(row.asInt(u"cislodokla"));
         m_ticketId = m_editor.ticketId();
     }
+}
+
+void TicketSave::checkPostedRow() {
+    if (m_postedRead) {
+        checkWorkingRow(m_posted, Compare::Bytes);
+        return;
+    }
     // The post writes only what the form changed: the rest of the table must still be what the
     // form shows. From here on the checks compare with the values as the server keeps them.
-    m_posted = checkWorkingRow(shown, Compare::Values);
+    m_posted = checkWorkingRow(m_shown, Compare::Values);
+    m_postedRead = true;
 }
 
 bool TicketSave::retryable(const db::DbError& e) const {
@@ -272,7 +278,7 @@ void TicketSave::runTransaction() {
         try {
             connection.execute(QStringLiteral("BEGIN"));
             checkClaim();
-            checkWorkingRow(m_posted, Compare::Bytes);
+            checkPostedRow();
             if (m_isNew) {
                 takeNumber();
             } else {

@@ -2,6 +2,7 @@
 
 #include "tickets/rowsnapshot.h"
 #include "util/error.h"
+#include "util/log.h"
 
 #include <QString>
 #include <QStringList>
@@ -73,13 +74,10 @@ private:
 // ticket landed, so that one lorry never gets two tickets.
 class TicketSave {
 public:
-    enum class Outcome {
-        NotRun,
-        Saved,     // committed
-        Confirmed, // the commit's answer was lost, but the ticket was found in vazlab
-        NotSaved,  // failed; vazlab is as it was
-        Unknown,   // the commit's answer was lost and the server could not be asked
-    };
+    // NotRun, Saved (committed), Confirmed (the commit's answer was lost, but the ticket was
+    // found in vazlab), NotSaved (failed; vazlab is as it was), Unknown (the commit's answer was
+    // lost and the server could not be asked): as the site log writes it.
+    using Outcome = log::SaveOutcome;
 
     explicit TicketSave(TicketEditor& editor) : m_editor(editor) {}
 
@@ -129,6 +127,7 @@ private:
     [[noreturn]] void failRefusedByServer(const db::DbError& e);
     void postAndCapture();
     void capturePosted();
+    void checkPostedRow();
     bool workingTableMissing(const db::DbError& e) const;
     bool rebuildIfWorkingTableMissing(const db::DbError& e);
     void runTransaction();
@@ -164,8 +163,11 @@ private:
     quint64 m_opening = 0; // TicketEditor::openings() of the last run
     bool m_isNew = true;
     QString m_table;
-    // The Working row as posted (the server's texts), and the ticket as the form opened it.
+    // The Working row as the form posted it; as the working table holds it (the server's
+    // texts), read once per save inside the transaction; and the ticket as the form opened it.
+    RowSnapshot m_shown;
     RowSnapshot m_posted;
+    bool m_postedRead = false;
     RowSnapshot m_opened;
     QString m_plate;
     QString m_notice;
