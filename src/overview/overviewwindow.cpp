@@ -209,7 +209,7 @@ void OverviewWindow::refreshOverview() {
     const ui::WaitCursor wait;
     const DateRange range{m_from->date(), m_to->date()};
     m_overview = loadIntakeOverview(m_context.connection, range,
-                                    Grouping(std::max(0, m_grouping->currentIndex())));
+                                    Grouping(std::max(0, m_grouping->currentIndex())), m_indexHint);
     m_gridModel.setTable(overviewTable(m_overview));
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSort.sort(-1);
@@ -223,7 +223,7 @@ void OverviewWindow::refreshBalance() {
     const ui::WaitCursor wait;
     const DateRange range{m_balanceFrom->date(), m_balanceTo->date()};
     m_balance = loadMassBalance(m_context.connection, range,
-                                BalancePeriod(std::max(0, m_periods->currentIndex())));
+                                BalancePeriod(std::max(0, m_periods->currentIndex())), m_indexHint);
     m_balanceModel.setTable(balanceTable(*m_balance));
     m_balanceGrid->resizeColumnsToContents();
     const int negative = m_balance->negativeRows();

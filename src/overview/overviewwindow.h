@@ -71,6 +71,7 @@ private:
     void showUncovered(const std::vector<UncoveredDelivery>& uncovered, const QString& text);
 
     AppContext& m_context;
+    DatumIndexHint m_indexHint; // asked once per window
     IntakeOverview m_overview;
     std::optional<MassBalance> m_balance;
     bool m_shown = false;
