@@ -106,14 +106,11 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     AppContext context;
-    context.connection.setHost(server.host);
-    context.connection.setPort(server.port);
-    context.connection.setDatabase(server.database);
     context.workstation = QStringLiteral("99");
     qint64 lastIdBefore = 0;
     int status = 0;
     try {
-        context.connection.connect(); // prepares the session as every connect does
+        server.connect(context.connection);
         {
             db::Query last(&context.connection);
             last.addLine(QStringLiteral("select coalesce(max(id), 0) from vazlab"));
