@@ -240,25 +240,16 @@ void TicketSave::postAndCapture() {
 
 void TicketSave::capturePosted() {
     db::TableEditor& row = m_editor.workingRow();
-    m_shown = RowSnapshot::of(row);
-    m_postedRead = false; // the transaction reads the table and checks it against m_shown
+    const RowSnapshot shown = RowSnapshot::of(row);
     m_year = yearOfDate(row.asDateTime(u"datum"));
     m_plate = row.asString(u"spz");
     if (!m_isNew) {
         m_number = int(row.asInt(u"cislodokla"));
         m_ticketId = m_editor.ticketId();
     }
-}
-
-void TicketSave::checkPostedRow() {
-    if (m_postedRead) {
-        checkWorkingRow(m_posted, Compare::Bytes);
-        return;
-    }
     // The post writes only what the form changed: the rest of the table must still be what the
     // form shows. From here on the checks compare with the values as the server keeps them.
-    m_posted = checkWorkingRow(m_shown, Compare::Values);
-    m_postedRead = true;
+    m_posted = checkWorkingRow(shown, Compare::Values);
 }
 
 bool TicketSave::retryable(const db::DbError& e) const {
@@ -278,7 +269,10 @@ void TicketSave::runTransaction() {
         try {
             connection.execute(QStringLiteral("BEGIN"));
             checkClaim();
-            checkPostedRow();
+            // The first run follows the check of the posted row at once; a later one reads the
+            // table again, as the runs before it and the pause between left it.
+            if (m_attempts > 1)
+                checkWorkingRow(m_posted, Compare::Bytes);
             if (m_isNew) {
                 takeNumber();
             } else {

@@ -39,7 +39,8 @@ private:
 // Inside the transaction, before anything is written:
 //  - this program still holds its workstation number (no second program shares the working
 //    table), and the working table holds exactly one row, the ticket as the form posted it
-//    (a new ticket's number aside: the save writes it there itself);
+//    (a new ticket's number aside: the save writes it there itself), read right after the
+//    post and read again by each further run of the transaction;
 //  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
 //    with the ticket as the form opened it: a change or deletion by another workstation
 //    meanwhile refuses the save and names what changed; moving a ticket into another year is
@@ -127,7 +128,6 @@ private:
     [[noreturn]] void failRefusedByServer(const db::DbError& e);
     void postAndCapture();
     void capturePosted();
-    void checkPostedRow();
     bool workingTableMissing(const db::DbError& e) const;
     bool rebuildIfWorkingTableMissing(const db::DbError& e);
     void runTransaction();
@@ -163,11 +163,8 @@ private:
     quint64 m_opening = 0; // TicketEditor::openings() of the last run
     bool m_isNew = true;
     QString m_table;
-    // The Working row as the form posted it; as the working table holds it (the server's
-    // texts), read once per save inside the transaction; and the ticket as the form opened it.
-    RowSnapshot m_shown;
+    // The Working row as posted (the server's texts), and the ticket as the form opened it.
     RowSnapshot m_posted;
-    bool m_postedRead = false;
     RowSnapshot m_opened;
     QString m_plate;
     QString m_notice;

@@ -1,5 +1,5 @@
-// What one "Uložit" sends: the working table is read once per run of the save's transaction,
-// inside it, and the ticket it holds is the one stored.
+// What one "Uložit" sends: the working table is read once, right after the post, when the
+// transaction runs once; the ticket it holds is the one stored.
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -24,12 +24,12 @@ private Q_SLOTS:
         m_dir = test::makeTempDir(m_tmp);
     }
 
-    void workingTableReadOncePerRun_data() {
+    void workingTableReadOnce_data() {
         QTest::addColumn<int>("ticketId");
         QTest::newRow("new ticket") << 0;
         QTest::newRow("ticket 57") << 57;
     }
-    void workingTableReadOncePerRun() {
+    void workingTableReadOnce() {
         QFETCH(int, ticketId);
         TicketFixture f;
         f.insertTicket("2031-01-02", 4, "id", "57");
@@ -47,11 +47,9 @@ private Q_SLOTS:
         QCOMPARE(save.attempts(), 1);
         const QString read = QStringLiteral("select * from `tmp3vaha`");
         QCOMPARE(f.statements.count(read), 1);
-        // Inside the transaction, before the ticket is written.
-        const qsizetype at = f.statements.indexOf(read);
-        QVERIFY(at > f.statements.indexOf(QStringLiteral("BEGIN")));
-        QVERIFY(at < f.statements.indexOf(QStringLiteral("insert into vazlab select * from "
-                                                         "tmp3vaha")));
+        // Before the transaction, which runs at once.
+        QVERIFY(f.statements.indexOf(read) >= 0);
+        QVERIFY(f.statements.indexOf(read) < f.statements.indexOf(QStringLiteral("BEGIN")));
         QCOMPARE(f.ticket(save.ticketId(), "poznamka"), QStringLiteral("jednou"));
     }
 };
