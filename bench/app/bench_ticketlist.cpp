@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 7);
     try {
         AppContext context;
-        context.connection.setHost(server.host);
-        context.connection.setPort(server.port);
-        context.connection.setDatabase(server.database);
-        context.connection.connect(); // prepares the session as every connect does
+        server.connect(context.connection);
         app::TicketList list(context);
         list.setOrderClause(app::TicketList::defaultOrderClause());
 

@@ -73,9 +73,7 @@ int main(int argc, char** argv) {
         const QString templateFile = QStringLiteral(VAHA_NOTE_TEMPLATE);
 
         db::Connection connection;
-        connection.setHost(server.host);
-        connection.setPort(server.port);
-        connection.setDatabase(server.database);
+        server.connect(connection);
         db::Query newest(&connection);
         newest.addLine(QStringLiteral("select max(id) from vazlab"));
         newest.open();

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/appsetup.h"
-#include "app/busywindow.h"
 #include "app/commandline.h"
 #include "app/ticketlistwindow.h"
 #include "lookup/addressbookdialog.h"
@@ -45,7 +44,6 @@ int runVahaPLX(int argc, char** argv) {
     TicketListWindow listWindow(context);
     tickets::TicketEntryForm entryForm(context, &listWindow);
     lookup::AddressBookDialog addressBook(&listWindow);
-    BusyWindow busyWindow(&listWindow);
     listWindow.setEntryForm(&entryForm);
     entryForm.setAddressBook(&addressBook);
 

@@ -110,8 +110,9 @@ void OverviewWindow::showEvent(QShowEvent* event) {
 void OverviewWindow::refreshOverview() {
     const ui::WaitCursor wait;
     const DateRange range{m_ui->OdE->date(), m_ui->DoE->date()};
-    m_overview = loadIntakeOverview(m_context.connection, range,
-                                    Grouping(std::max(0, m_ui->SeskupitCB->currentIndex())));
+    m_overview =
+        loadIntakeOverview(m_context.connection, range,
+                           Grouping(std::max(0, m_ui->SeskupitCB->currentIndex())), m_indexHint);
     m_gridModel.setTable(overviewTable(m_overview));
     m_ui->PrehledGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSort.sort(-1);
@@ -125,8 +126,9 @@ void OverviewWindow::refreshOverview() {
 void OverviewWindow::refreshBalance() {
     const ui::WaitCursor wait;
     const DateRange range{m_ui->BilanceOdE->date(), m_ui->BilanceDoE->date()};
-    m_balance = loadMassBalance(m_context.connection, range,
-                                BalancePeriod(std::max(0, m_ui->ObdobiCB->currentIndex())));
+    m_balance =
+        loadMassBalance(m_context.connection, range,
+                        BalancePeriod(std::max(0, m_ui->ObdobiCB->currentIndex())), m_indexHint);
     m_balanceModel.setTable(balanceTable(*m_balance));
     m_ui->BilanceGrid->resizeColumnsToContents();
     const int negative = m_balance->negativeRows();

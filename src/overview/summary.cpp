@@ -84,8 +84,9 @@ std::vector<SummaryTable> Summary::tables() const {
 
 Summary loadSummary(db::Connection& connection, const DateRange& range) {
     Summary s;
-    s.overview = loadIntakeOverview(connection, range, Grouping::Commodity);
-    s.balance = loadMassBalance(connection, range, BalancePeriod::Quarter);
+    DatumIndexHint hint;
+    s.overview = loadIntakeOverview(connection, range, Grouping::Commodity, hint);
+    s.balance = loadMassBalance(connection, range, BalancePeriod::Quarter, hint);
     s.made = QDateTime::currentDateTime();
     return s;
 }

@@ -49,7 +49,9 @@ void errorShown(const QString& text);
 
 // A ticket save: the ticket's id and number (0 while it has none), the year it is numbered
 // in, how it ended, the milliseconds it took and, when it did not end well, the reason.
+// The one enumeration of a save's outcome, also the save's own state (TicketSave::Outcome).
 enum class SaveOutcome {
+    NotRun,    // no save has run yet
     Saved,     // committed
     Confirmed, // the commit's answer was lost, the ticket was found saved afterwards
     NotSaved,  // nothing reached vazlab
