@@ -30,8 +30,9 @@ class TestConnect : public QObject {
         run.connection = m_db->connect();
         run.connection->setConnectTimeout(3);
         run.connection->setStatementObserver([&run](const QString& s) { run.statements << s; });
-        run.result = site::connectDatabase(*run.connection, sqlPort, openPort, pc, QString(),
-                                           QStringLiteral("Váha PLX"));
+        run.result = site::connectDatabase(
+            *run.connection,
+            {.sqlPort = sqlPort, .openPort = openPort, .pc = pc, .modul = "Váha PLX"});
         run.connection->setStatementObserver({});
         return run;
     }
@@ -164,9 +165,10 @@ private Q_SLOTS:
         QFETCH(QString, named);
         auto c = m_db->connect();
         try {
-            site::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
-                                  QStringLiteral("Váha PLX"),
-                                  QStringLiteral("/srv/kancl/trivon05.ini"));
+            site::connectDatabase(*c, {.sqlPort = sqlPort,
+                                       .openPort = openPort,
+                                       .modul = "Váha PLX",
+                                       .settingsFile = "/srv/kancl/trivon05.ini"});
             QFAIL("no conversion error");
         } catch (const Error& e) {
             QCOMPARE(e.message(),

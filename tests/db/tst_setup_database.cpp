@@ -97,9 +97,11 @@ class TestSetupDatabase : public QObject {
         context.connection.setPassword(m_password);
         context.connection.setDatabase(m_database);
         context.workstation = QStringLiteral("5");
-        if (!site::connectDatabase(context.connection, QString::number(TestDatabase::port()), {},
-                                   QStringLiteral("5"), QStringLiteral("1"),
-                                   QStringLiteral("vahaPLX")))
+        if (!site::connectDatabase(context.connection,
+                                   {.sqlPort = QString::number(TestDatabase::port()),
+                                    .pc = "5",
+                                    .stredisko = "1",
+                                    .modul = "vahaPLX"}))
             throw Error(QStringLiteral("the program's user cannot log on"));
         tickets::TicketEditor editor(context);
         editor.setTicketId(id);

@@ -1,8 +1,8 @@
-#include "app/ticketlist.h"
+#include "tickets/ticketlist.h"
 
 #include "site/appcontext.h"
 
-namespace vaha::app {
+namespace vaha::tickets {
 
 TicketList::TicketList(AppContext& context) : m_query(&context.connection) {
     m_query.setObjectName(QStringLiteral("ZQuery1"));
@@ -38,4 +38,4 @@ QString TicketList::currentTicketIdText() const {
     return m_query.asString(u"id");
 }
 
-} // namespace vaha::app
+} // namespace vaha::tickets
