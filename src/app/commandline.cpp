@@ -17,7 +17,7 @@ void print(FILE* stream, const QString& text) {
 }
 
 QString dashed(QStringView name) {
-    return QStringLiteral("--") + name;
+    return QStringLiteral("--") + name.toString();
 }
 
 // The batch command `argument` names: "--pdf", or "--pdf=61" with its first value.

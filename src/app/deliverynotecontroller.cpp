@@ -4,6 +4,8 @@
 #include "report/report.h"
 #include "site/appcontext.h"
 
+#include <QWidget>
+
 namespace vaha::app {
 
 DeliveryNoteController::DeliveryNoteController(AppContext& context, QWidget* window)

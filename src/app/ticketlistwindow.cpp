@@ -145,10 +145,8 @@ void TicketListWindow::logOnAndList() {
     // to open until it is corrected, so no working table is ever touched with it.
     ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
     // 3. Connect; a failed connect is silent here, the first list query reports it.
-    site::connectDatabase(m_context.connection, {.sqlPort = s.sqlPort,
-                                                 .openPort = s.openPort,
-                                                 .pc = s.workstation,
-                                                 .settingsFile = m_sharedConfigPath});
+    site::connectDatabase(m_context.connection,
+                          site::ConnectOptions::fromLogon(s, m_sharedConfigPath));
     // The workstation number is claimed for this program at once: a second program with the
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())

@@ -4,6 +4,8 @@
 
 namespace vaha::documents {
 
+using report::Value;
+
 QStringList QueryDataSet::fieldNames() const {
     QStringList names;
     if (m_query && m_query->isOpen()) {

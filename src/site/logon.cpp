@@ -97,6 +97,16 @@ LogonSettings applyLogonSettings(db::Connection& connection, const QString& conf
     return s;
 }
 
+ConnectOptions ConnectOptions::fromLogon(const LogonSettings& settings,
+                                         const QString& settingsFile) {
+    ConnectOptions options;
+    options.sqlPort = settings.sqlPort;
+    options.openPort = settings.openPort;
+    options.pc = settings.workstation;
+    options.settingsFile = settingsFile;
+    return options;
+}
+
 bool connectDatabase(db::Connection& connection, const ConnectOptions& options) {
     const QString& sqlPort = options.sqlPort;
     const QString& openPort = options.openPort;
@@ -141,10 +151,7 @@ bool connectDatabase(db::Connection& connection, const ConnectOptions& options) 
 void connectForCommand(db::Connection& connection) {
     const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
     const LogonSettings s = applyLogonSettings(connection, settingsFile, QString());
-    connectDatabase(connection, {.sqlPort = s.sqlPort,
-                                 .openPort = s.openPort,
-                                 .pc = s.workstation,
-                                 .settingsFile = settingsFile});
+    connectDatabase(connection, ConnectOptions::fromLogon(s, settingsFile));
     // The routine fails silently; connecting again raises the server's reason.
     if (!connection.isConnected())
         connection.connect();

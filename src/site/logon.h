@@ -21,6 +21,10 @@ struct ConnectOptions {
     QString stredisko;
     QString modul = QStringLiteral("Váha PLX");
     QString settingsFile; // where the port texts came from, for the error naming them
+
+    // The program's own: the ports and the workstation of the log-on settings read from
+    // `settingsFile`.
+    static ConnectOptions fromLogon(const LogonSettings& settings, const QString& settingsFile);
 };
 
 // The connect routine: tries the OPEN port first when one is given (a connection made there is
