@@ -5,6 +5,7 @@
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketcolumns.h"
 
 namespace vaha::documents {
 
@@ -17,7 +18,8 @@ QString deliveryNoteTemplatePath() {
 }
 
 QStringList deliveryNoteSql(const QString& idText) {
-    return {QStringLiteral("select * from vazlab"), QStringLiteral(" where id=") + idText};
+    return {QStringLiteral("select * from ") + vocabulary::ticketTable(),
+            QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
 }
 
 bool loadDeliveryNote(report::ReportDocument& document, db::Query& query, const QString& idText,
