@@ -4,9 +4,9 @@
 //
 //   bench_ticketlist --port P [--database DB] [--host H] [--repetitions N]
 // The database must hold the reference schema with tickets (tools/bench prepares one).
-#include "app/ticketlist.h"
 #include "harness.h"
 #include "site/appcontext.h"
+#include "tickets/ticketlist.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
 #include "widgets/datagrid.h"
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     try {
         AppContext context;
         server.connect(context.connection);
-        app::TicketList list(context);
-        list.setOrderClause(app::TicketList::defaultOrderClause());
+        tickets::TicketList list(context);
+        list.setOrderClause(tickets::TicketList::defaultOrderClause());
 
         // The list as the main window shows it.
         ui::DataGrid grid;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         for (const State& s : kStates) {
             const DateTimeValue date = s.today ? today : day;
             const QString statement =
-                app::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
+                tickets::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
                     .join(u'\n') +
                 u';';
             // In turns, so that a change of the machine's load meets both alike; the list is

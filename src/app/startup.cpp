@@ -25,18 +25,23 @@ void installFontSubstitutes() {
 
 int runVahaPLX(int argc, char** argv) {
     shareNewFilesWithGroup(); // the program directory is shared by the site's group
-    if (asksForInformation(argc, argv))
-        return printInformation(argc, argv); // no display, no window, no connection
-    chooseBatchPlatform(argc, argv);         // --pdf and --summary need no display
+    const CommandLine commandLine(programArguments(argc, argv));
+    const CommandAction action = commandLine.action();
+    if (action != CommandAction::Windows && action != CommandAction::Batch)
+        return answerWithoutWindow(argc, argv, commandLine); // no display, no connection
+    if (action == CommandAction::Batch)
+        chooseBatchPlatform(); // a batch command needs no display
     ui::GuardedApplication app(argc, argv);
     const QString callerDirectory = enterProgramDirectory();
     installFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
 
+    if (action == CommandAction::Batch)
+        return runBatchCommand(*commandLine.command(), commandLine.batchArguments(),
+                               callerDirectory);
+
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
-    if (const BatchCommand* command = findBatchCommand(context.arguments.value(0)))
-        return runBatchCommand(*command, context.arguments, callerDirectory);
     log::installFileLog(log::defaultLogPath());
     log::programStarted();
     setUpApplication();

@@ -1,5 +1,6 @@
 #include "overview/overviewwindow.h"
 
+#include "documents/summarydocument.h"
 #include "overview/intakechart.h"
 #include "overview/intakechartview.h"
 #include "report/report.h"
@@ -202,16 +203,17 @@ void OverviewWindow::exportCsv() {
 void OverviewWindow::previewSummary() {
     const Summary summary = currentSummary();
     report::Report& report = *m_report;
-    const bool found = report.loadFromFile(summaryTemplatePath());
-    setSummaryDataSets(report.document(), summary);
+    const bool found = report.loadFromFile(documents::summaryTemplatePath());
+    documents::setSummaryDataSets(report.document(), summary);
     if (m_context.arguments.value(0) == QStringLiteral("/ES")) {
         report.designReport(this);
         return;
     }
     if (!found) {
-        ui::showMessage(this,
-                        QStringLiteral("Šablona přehledu %1 chybí.").arg(summaryTemplatePath()),
-                        ui::BoxKind::Stop);
+        ui::showMessage(
+            this,
+            QStringLiteral("Šablona přehledu %1 chybí.").arg(documents::summaryTemplatePath()),
+            ui::BoxKind::Stop);
         return;
     }
     if (report.prepareReport(this))

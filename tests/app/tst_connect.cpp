@@ -30,8 +30,12 @@ class TestConnect : public QObject {
         run.connection = m_db->connect();
         run.connection->setConnectTimeout(3);
         run.connection->setStatementObserver([&run](const QString& s) { run.statements << s; });
-        run.result = site::connectDatabase(*run.connection, sqlPort, openPort, pc, QString(),
-                                           QStringLiteral("Váha PLX"));
+        site::ConnectOptions options;
+        options.sqlPort = sqlPort;
+        options.openPort = openPort;
+        options.pc = pc;
+        options.modul = "Váha PLX";
+        run.result = site::connectDatabase(*run.connection, options);
         run.connection->setStatementObserver({});
         return run;
     }
@@ -164,9 +168,12 @@ private Q_SLOTS:
         QFETCH(QString, named);
         auto c = m_db->connect();
         try {
-            site::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
-                                  QStringLiteral("Váha PLX"),
-                                  QStringLiteral("/srv/kancl/trivon05.ini"));
+            site::ConnectOptions options;
+            options.sqlPort = sqlPort;
+            options.openPort = openPort;
+            options.modul = "Váha PLX";
+            options.settingsFile = "/srv/kancl/trivon05.ini";
+            site::connectDatabase(*c, options);
             QFAIL("no conversion error");
         } catch (const Error& e) {
             QCOMPARE(e.message(),

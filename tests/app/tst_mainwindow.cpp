@@ -172,7 +172,7 @@ private Q_SLOTS:
         // An empty list opens a new ticket.
         child<ui::DateEdit>(s->window.get(), "DateEdit1")->setText(QStringLiteral("1.1.1990"));
         closeWhenShown();
-        s->window->editTicket();
+        child<QPushButton>(s->window.get(), "Button3")->click();
         QCOMPARE(shownTag, 0);
         QVERIFY(s->boxes.boxes().isEmpty());
     }

@@ -3,6 +3,7 @@
 // with the demo's one uncovered delivery a double click away, the CSV export, the preview and
 // the designer of its template.
 #include "app/ticketlistwindow.h"
+#include "documents/summarydocument.h"
 #include "overview/intakechartview.h"
 #include "overview/overviewwindow.h"
 #include "report/previewwindow.h"
@@ -54,7 +55,7 @@ void doubleClick(QTableView* view, const QModelIndex& index) {
 }
 
 QString templatePath() {
-    return summaryTemplatePath();
+    return documents::summaryTemplatePath();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // "Náhled" on the main window: the note of the selected ticket in the preview, the designer
 // with "/ES", the stated failures, and the preview's and designer's own commands.
 #include "app/ticketlistwindow.h"
-#include "report/deliverynote.h"
+#include "documents/deliverynote.h"
 #include "report/designcanvas.h"
 #include "report/designerwindow.h"
 #include "report/exampleissuer.h"
@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 
 using namespace vaha;
+using namespace vaha::documents;
 using namespace vaha::report;
 using vaha::test::TestDatabase;
 
