@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -35,6 +36,9 @@ public:
     ~TicketListWindow() override;
 
     void setEntryForm(tickets::TicketEntryForm* entryForm);
+    // Makes the entry form when a ticket is opened before one was set (the program makes its
+    // form once the first list is shown; a key pressed before that still opens it).
+    void setEntryFormMaker(std::function<tickets::TicketEntryForm*()> maker);
 
     AppContext& context() { return m_context; }
     TicketList& list() { return m_list; }
@@ -79,6 +83,7 @@ private:
     db::Query m_noteQuery;
     std::unique_ptr<report::Report> m_report;
     QPointer<tickets::TicketEntryForm> m_entryForm;
+    std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QPointer<overview::OverviewWindow> m_overview;
     QString m_sharedConfigPath;
     bool m_shown = false;
