@@ -77,8 +77,9 @@ Connection::~Connection() {
     closeHandle();
 }
 
-QStringList Connection::defaultSessionStatements() {
+QStringList Connection::separateSessionStatements() {
     return {
+        QStringLiteral("SET autocommit=1"),
         // The program's statements are written for the empty SQL mode: strings between double
         // quotes, a backslash that escapes, a commodity list grouped by one column.
         QStringLiteral("set @@session.sql_mode=\"\""),
@@ -92,6 +93,18 @@ QStringList Connection::defaultSessionStatements() {
         // with it its workstation claim, within minutes, not after the server's eight hours.
         QStringLiteral("SET SESSION wait_timeout = %1").arg(kIdleSessionSeconds),
     };
+}
+
+QStringList Connection::defaultSessionStatements() {
+    // The settings of separateSessionStatements() in one statement: one round trip per connect
+    // instead of one per setting.
+    return {QStringLiteral("SET autocommit=1, @@session.sql_mode=\"\", NAMES cp1250, "
+                           "@@session.tx_isolation='REPEATABLE-READ', "
+                           "@@session.innodb_lock_wait_timeout=%1, "
+                           "@@session.idle_transaction_timeout=%2, @@session.wait_timeout=%3")
+                .arg(kLockWaitSeconds)
+                .arg(kIdleTransactionSeconds)
+                .arg(kIdleSessionSeconds)};
 }
 
 int Connection::addAfterConnect(AfterConnect hook) {
@@ -137,7 +150,9 @@ void Connection::connect() {
         mysql_close(m);
         throw error;
     }
-    mysql_autocommit(m, 1);
+    // The default session statement turns automatic commit on itself.
+    if (m_session != defaultSessionStatements())
+        mysql_autocommit(m, 1);
     m_mysql = m;
     try {
         prepareSession();
@@ -158,11 +173,27 @@ void Connection::connect() {
 }
 
 void Connection::prepareSession() {
+    const QStringList defaults = defaultSessionStatements();
     for (const QString& statement : std::as_const(m_session)) {
         try {
             execute(statement);
         } catch (const DbError& e) {
-            // A server without this setting (idle_transaction_timeout is MariaDB's own).
+            // A server without one of the settings (idle_transaction_timeout is MariaDB's own,
+            // a MySQL server names the isolation level transaction_isolation): the settings one
+            // by one, the unknown ones left out.
+            if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
+                throw;
+            if (defaults.contains(statement))
+                prepareSessionSeparately();
+        }
+    }
+}
+
+void Connection::prepareSessionSeparately() {
+    for (const QString& statement : separateSessionStatements()) {
+        try {
+            execute(statement);
+        } catch (const DbError& e) {
             if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
                 throw;
         }
