@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/sessionstatements.h"
 #include "util/cp1250.h"
 #include "util/log.h"
 
@@ -77,7 +78,7 @@ Connection::~Connection() {
     closeHandle();
 }
 
-QStringList Connection::separateSessionStatements() {
+QStringList separateSessionStatements() {
     return {
         QStringLiteral("SET autocommit=1"),
         // The program's statements are written for the empty SQL mode: strings between double
@@ -87,11 +88,13 @@ QStringList Connection::separateSessionStatements() {
         // The numbering reads the year's highest number under a lock that must hold until the
         // commit, whatever the server's default level is.
         QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
-        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kLockWaitSeconds),
-        QStringLiteral("SET SESSION idle_transaction_timeout = %1").arg(kIdleTransactionSeconds),
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
+            .arg(Connection::kLockWaitSeconds),
+        QStringLiteral("SET SESSION idle_transaction_timeout = %1")
+            .arg(Connection::kIdleTransactionSeconds),
         // A workstation that vanished without closing its connection loses its session, and
         // with it its workstation claim, within minutes, not after the server's eight hours.
-        QStringLiteral("SET SESSION wait_timeout = %1").arg(kIdleSessionSeconds),
+        QStringLiteral("SET SESSION wait_timeout = %1").arg(Connection::kIdleSessionSeconds),
     };
 }
 
@@ -183,19 +186,16 @@ void Connection::prepareSession() {
             // by one, the unknown ones left out.
             if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
                 throw;
-            if (defaults.contains(statement))
-                prepareSessionSeparately();
-        }
-    }
-}
-
-void Connection::prepareSessionSeparately() {
-    for (const QString& statement : separateSessionStatements()) {
-        try {
-            execute(statement);
-        } catch (const DbError& e) {
-            if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
-                throw;
+            if (!defaults.contains(statement))
+                continue;
+            for (const QString& setting : separateSessionStatements()) {
+                try {
+                    execute(setting);
+                } catch (const DbError& unknown) {
+                    if (unknown.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
+                        throw;
+                }
+            }
         }
     }
 }

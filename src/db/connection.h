@@ -61,12 +61,8 @@ public:
     int networkTimeout() const { return m_networkTimeout; }
 
     // The statements that prepare every new session, in order. Tests may replace them (an
-    // empty list sends none); the program keeps the default: one statement with every setting
-    // (automatic commit, SQL mode, character set, isolation level, timeouts). A server that
-    // does not know one of them gets separateSessionStatements() instead.
+    // empty list sends none); the program keeps the default.
     static QStringList defaultSessionStatements();
-    // The same settings, one statement each; a setting the server does not know is left out.
-    static QStringList separateSessionStatements();
     void setSessionStatements(const QStringList& statements) { m_session = statements; }
     const QStringList& sessionStatements() const { return m_session; }
     // Seconds a statement waits for a row lock before the server gives up (session setting).
@@ -136,7 +132,6 @@ Q_SIGNALS:
 private:
     void send(const QString& statement);
     void prepareSession();
-    void prepareSessionSeparately();
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
     void dropLostSession(const DbError& error);

@@ -3,6 +3,7 @@
 // and bounded in how long it waits.
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/sessionstatements.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void oneStatementOrOneEachPrepareTheSameSession_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("one statement") << db::Connection::defaultSessionStatements();
-        QTest::newRow("one each") << db::Connection::separateSessionStatements();
+        QTest::newRow("one each") << db::separateSessionStatements();
     }
     void oneStatementOrOneEachPrepareTheSameSession() {
         QFETCH(QStringList, statements);
