@@ -100,20 +100,20 @@ int main(int argc, char** argv) {
                              .arg(*std::max_element(keyMs.begin(), keyMs.end()), 0, 'f', 3));
 
         // The dialog as the address book opens it: the list built for part-of-text search.
-        const double openMs = bench::medianMs([&] {
-            SearchDialog form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
-                              QStringLiteral("převzít"), {}, {});
-            form.applySearchMode(SearchMode::PartOfText);
-        });
+        SearchOptions options;
+        options.field = QStringLiteral("nazevpodni");
+        options.width = 600;
+        options.acceptCaption = QStringLiteral("převzít");
+        options.mode = SearchMode::PartOfText;
+        const double openMs =
+            bench::medianMs([&] { SearchDialog form(nullptr, &partners, options); });
         bench::printFigure("lookup-list-build", openMs, "ms", bareBuildMs,
                            "ms (bare loop making pre-upper-cased strings)", "<= 300 ms");
 
         // Typing into the shown dialog: each keystroke filters, the list redraws and the data
         // set follows the first entry. Each text is reached from the one before it, which is
         // put back untimed before each run.
-        SearchDialog form(nullptr, &partners, {}, QStringLiteral("nazevpodni"), false, 600,
-                          QStringLiteral("převzít"), {}, {});
-        form.applySearchMode(SearchMode::PartOfText);
+        SearchDialog form(nullptr, &partners, options);
         form.show();
         QApplication::processEvents();
         auto* edit = form.findChild<QLineEdit*>(QStringLiteral("edtemplate"));

@@ -124,11 +124,15 @@ void AddressBookDialog::sortAndSearch(int column) {
     {
         ui::WaitCursor wait;
         m_book.sortBy(field);
-        search.setMode(SearchMode::PartOfText);
         search.setQuery(&m_book.partners());
-        search.setTitleBarStyle(kSearchTitleBarStyle);
     }
-    search.execute(field, kSearchWidth, QStringLiteral("převzít"), QString(), QString());
+    SearchOptions options;
+    options.field = field;
+    options.width = kSearchWidth;
+    options.acceptCaption = QStringLiteral("převzít");
+    options.mode = SearchMode::PartOfText;
+    options.titleBarStyle = kSearchTitleBarStyle;
+    search.execute(options);
 }
 
 void AddressBookDialog::searchByName() {

@@ -23,7 +23,7 @@ class ApplicationHotKey;
 //
 // Enter accepts and F3 sorts and searches on "Název podniku" wherever the focus is inside the
 // window, but not while the search dialog is open over it.
-class AddressBookDialog : public QDialog {
+class AddressBookDialog final : public QDialog {
     Q_OBJECT
 public:
     // The title bar colours of the search dialog opened over the address book.
@@ -40,12 +40,7 @@ public:
     // The grid's six columns, in the order F3 counts them.
     static QList<ui::GridColumn> gridColumns();
 
-    // Handlers; each runs guarded when an event calls it.
-    void takePartner();             // "Převzít", a double click, Enter
-    void goBack();                  // "Zpět"
-    void sortAndSearch(int column); // a click on a column's title
-    void searchByName();            // F3
-
+    // Whether Enter and F3 act now (the window shown, no search dialog over it).
     bool hotKeysActive() const;
 
 protected:
@@ -54,6 +49,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Handlers; each runs guarded when an event calls it.
+    void takePartner();             // "Převzít", a double click, Enter
+    void goBack();                  // "Zpět"
+    void sortAndSearch(int column); // a click on a column's title
+    void searchByName();            // F3
+
     void setHotKeysActive(bool active);
 
     std::unique_ptr<Ui::AddressBookDialog> m_ui;

@@ -10,31 +10,24 @@ namespace vaha::lookup {
 
 LookupSearch::LookupSearch(QWidget* owner) : QObject(owner), m_owner(owner) {}
 
-bool LookupSearch::execute(const QString& field, int width, const QString& acceptCaption,
-                           const QString& initialText, const QString& caption) {
+bool LookupSearch::execute(const SearchOptions& options) {
     if (!m_query)
         return false;
-    QStringList fieldList;
-    for (const QString& name : m_fields) {
+    SearchOptions offered = options;
+    offered.fields.clear();
+    for (const QString& name : options.fields) {
         if (m_query->fieldIndex(name) >= 0)
-            fieldList.append(name);
+            offered.fields.append(name);
     }
-    return showSearchDialog(m_query, fieldList, field, m_owner, m_selectFields, m_mode, width,
-                            acceptCaption, initialText, caption, m_titleBarStyle);
+    return showSearchDialog(m_query, m_owner, offered);
 }
 
-bool showSearchDialog(db::Query* query, const QStringList& fieldList, const QString& field,
-                      QWidget* owner, bool selectFields, SearchMode mode, int width,
-                      const QString& acceptCaption, const QString& initialText,
-                      const QString& caption, TitleBar::Style titleBarStyle) {
+bool showSearchDialog(db::Query* query, QWidget* owner, const SearchOptions& options) {
     if (!query)
         return false;
-    SearchDialog dialog(owner, query, fieldList, field, selectFields, width, acceptCaption,
-                        initialText, caption);
+    SearchDialog dialog(owner, query, options);
     if (!dialog.hasFields())
         return false;
-    dialog.setTitleBarStyle(titleBarStyle);
-    dialog.applySearchMode(mode);
     return ui::execModal(dialog) == QDialog::Accepted;
 }
 

@@ -72,10 +72,7 @@ bool isEnterKey(int key) {
 
 } // namespace
 
-SearchDialog::SearchDialog(QWidget* owner, db::Query* dataSet, const QStringList& fieldList,
-                           const QString& field, bool selectFields, int width,
-                           const QString& okCaption, const QString& templateText,
-                           const QString& caption)
+SearchDialog::SearchDialog(QWidget* owner, db::Query* dataSet, const SearchOptions& options)
     : QDialog(owner), m_ui(std::make_unique<Ui::SearchDialog>()), m_dataSet(dataSet) {
     ensureCourierStandIn();
     m_ui->setupUi(this);
@@ -88,12 +85,12 @@ SearchDialog::SearchDialog(QWidget* owner, db::Query* dataSet, const QStringList
     m_ui->lbfindvalues->setItemDelegate(new EntryDelegate(m_rowHeight, m_ui->lbfindvalues));
     m_ui->lbfindvalues->setModel(m_model);
 
-    resize(width, height());
+    resize(options.width, height());
     if (m_dataSet)
         m_savedPosition = m_dataSet->bookmark();
-    m_ui->btok->setText(okCaption);
-    m_initialTemplate = templateText;
-    m_captionText = caption;
+    m_ui->btok->setText(options.acceptCaption);
+    m_initialTemplate = options.initialText;
+    m_captionText = options.caption;
 
     connect(m_ui->suiForm1, &TitleBar::closeClicked, this, &SearchDialog::reject);
     connect(m_ui->btok, &QPushButton::clicked, this, ui::guarded(this, &SearchDialog::take));
@@ -120,11 +117,15 @@ SearchDialog::SearchDialog(QWidget* owner, db::Query* dataSet, const QStringList
         child->installEventFilter(this);
 
     if (m_dataSet)
-        fillFieldChooser(fieldList, field);
-    if (!selectFields) {
+        fillFieldChooser(options.fields, options.field);
+    if (!options.selectFields) {
         m_ui->laFields->hide();
         m_ui->cbFields->hide();
     }
+    if (!m_hasFields)
+        return; // never shown
+    m_ui->suiForm1->setBandStyle(options.titleBarStyle);
+    applySearchMode(options.mode);
 }
 
 SearchDialog::~SearchDialog() = default;
@@ -183,10 +184,6 @@ SearchMode SearchDialog::mode() const {
 
 QString SearchDialog::searchFieldName() const {
     return m_dataSet && m_field >= 0 ? m_dataSet->field(m_field).name : QString();
-}
-
-void SearchDialog::setTitleBarStyle(TitleBar::Style style) {
-    m_ui->suiForm1->setBandStyle(style);
 }
 
 QString SearchDialog::titleBarStyleName() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookup/searchlists.h"
+#include "lookup/searchoptions.h"
 #include "lookup/searchrules.h"
 #include "lookup/searchtext.h"
 #include "lookup/titlebar.h"
@@ -28,34 +29,18 @@ class SearchListModel;
 // current record follows the entry selected in the list. Accepting leaves the query on the
 // chosen record; "storno" puts it back where it was when the dialog was created.
 //
-// Made and run by showSearchDialog; a test may build one directly and drive its handlers.
-class SearchDialog : public QDialog {
+// Made and run by showSearchDialog; a test may build one directly and drive it through its
+// widgets, found by their object names.
+class SearchDialog final : public QDialog {
     Q_OBJECT
 public:
-    SearchDialog(QWidget* owner, db::Query* dataSet, const QStringList& fieldList,
-                 const QString& field, bool selectFields, int width, const QString& okCaption,
-                 const QString& templateText, const QString& caption);
+    // Opens in the options' mode with their title bar colours; the field list as given (see
+    // LookupSearch for leaving out the fields the query lacks).
+    SearchDialog(QWidget* owner, db::Query* dataSet, const SearchOptions& options);
     ~SearchDialog() override;
 
     // False when the data set offers no field to search: the dialog must not be shown.
     bool hasFields() const { return m_hasFields; }
-    // Checks the boxes of the opening mode as a click would.
-    void applySearchMode(SearchMode mode);
-    // The colours of the title bar (DeepBlue until set).
-    void setTitleBarStyle(TitleBar::Style style);
-
-    // Handlers; each runs guarded when an event calls it.
-    void searchFieldChanged(); // the field chooser (also after filling and after list mode)
-    void listModeClicked();    // "zobrazit výběr"
-    void partOfTextClicked();  // "hledat i části"
-    void templateChanged();    // every change of the template while attached
-    void take();               // "převzít"
-    void clearTemplate();      // "X"
-    void filterValues(const QString& text);
-    Nearest findNearest(const QString& text) const;
-    void updateDefaultButton();
-    bool locateRecord();
-
     SearchMode mode() const;
     int rowHeight() const { return m_rowHeight; }
     QString searchFieldName() const;
@@ -75,6 +60,20 @@ public Q_SLOTS:
     void reject() override;
 
 private:
+    // Handlers; each runs guarded when an event calls it.
+    void searchFieldChanged(); // the field chooser (also after filling and after list mode)
+    void listModeClicked();    // "zobrazit výběr"
+    void partOfTextClicked();  // "hledat i části"
+    void templateChanged();    // every change of the template while attached
+    void take();               // "převzít"
+    void clearTemplate();      // "X"
+
+    // Checks the boxes of the opening mode as a click would.
+    void applySearchMode(SearchMode mode);
+    void filterValues(const QString& text);
+    Nearest findNearest(const QString& text) const;
+    void updateDefaultButton();
+    bool locateRecord();
     void fillFieldChooser(const QStringList& fieldList, const QString& field);
     void buildList();
     void layOut();

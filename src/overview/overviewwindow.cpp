@@ -4,6 +4,7 @@
 #include "overview/intakechartview.h"
 #include "report/report.h"
 #include "site/appcontext.h"
+#include "ui_overviewwindow.h"
 #include "widgets/dateedit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -12,23 +13,49 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace vaha::overview {
-namespace {
 
-QTableView* makeGrid(QWidget* parent, const char* name) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
+OverviewWindow::OverviewWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::OverviewWindow>()), m_context(context),
+      m_report(std::make_unique<report::Report>(this)) {
+    m_ui->setupUi(this);
+    m_report->setObjectName(QStringLiteral("frxReport2"));
+    m_gridSort.setSourceModel(&m_gridModel);
+    m_rangeTimer.setSingleShot(true);
+    m_rangeTimer.setInterval(400);
+
+    const QDate today = QDate::currentDate();
+    const DateRange month = monthOf(today);
+    m_ui->OdE->setDate(month.from);
+    m_ui->DoE->setDate(month.to);
+    m_ui->SeskupitCB->addItems(groupingChoices());
+    const DateRange quarter = quarterOf(today);
+    m_ui->BilanceOdE->setDate(quarter.from);
+    m_ui->BilanceDoE->setDate(quarter.to);
+    m_ui->ObdobiCB->addItems(balancePeriodChoices());
+
+    for (QTableView* grid : {m_ui->PrehledGrid, m_ui->BilanceGrid, m_ui->NekryteGrid})
+        setUpGrid(grid);
+    m_ui->PrehledGrid->setModel(&m_gridSort);
+    m_ui->PrehledGrid->setSortingEnabled(true);
+    // Key order at first.
+    m_ui->PrehledGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ui->BilanceGrid->setModel(&m_balanceModel);
+    m_ui->NekryteGrid->setModel(&m_uncoveredModel);
+    m_ui->PrijemSplitter->setSizes({300, 360});
+    m_ui->BilanceSplitter->setSizes({380, 280});
+    connectHandlers();
+}
+
+OverviewWindow::~OverviewWindow() = default;
+
+void OverviewWindow::setUpGrid(QTableView* grid) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -36,164 +63,39 @@ QTableView* makeGrid(QWidget* parent, const char* name) {
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setHighlightSections(false);
-    return grid;
 }
 
-QLabel* label(const char* text, QWidget* parent) {
-    return new QLabel(QString::fromUtf8(text), parent);
-}
-
-ui::DateEdit* dateEdit(QWidget* parent, const char* name, QDate date) {
-    auto* edit = new ui::DateEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedWidth(110);
-    edit->setDate(date);
-    return edit;
-}
-
-} // namespace
-
-OverviewWindow::OverviewWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context),
-      m_report(std::make_unique<report::Report>(this)) {
-    setObjectName(QStringLiteral("Fprehled"));
-    setWindowTitle(QStringLiteral("Přehled příjmu a výdeje"));
-    m_report->setObjectName(QStringLiteral("frxReport2"));
-    m_gridSort.setSourceModel(&m_gridModel);
-    m_rangeTimer.setSingleShot(true);
-    m_rangeTimer.setInterval(400);
-    buildUi();
-    resize(1100, 740);
-
+void OverviewWindow::connectHandlers() {
     connect(&m_rangeTimer, &QTimer::timeout, this, [this] {
         ui::runGuarded(this, [this] {
             // Only complete dates take effect; "Obnovit" reports a wrong one.
-            const DateRange range{m_from->date(), m_to->date()};
+            const DateRange range{m_ui->OdE->date(), m_ui->DoE->date()};
             if (range.isValid() && !(range == m_overview.range))
                 refreshOverview();
-            const DateRange balance{m_balanceFrom->date(), m_balanceTo->date()};
+            const DateRange balance{m_ui->BilanceOdE->date(), m_ui->BilanceDoE->date()};
             if (m_balance && balance.isValid() && !(balance == m_balance->range))
                 refreshBalance();
         });
     });
-}
-
-OverviewWindow::~OverviewWindow() = default;
-
-void OverviewWindow::buildUi() {
-    const QDate today = QDate::currentDate();
-    auto* main = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("ZalozkyPC"));
-    main->addWidget(m_tabs, 1);
-
-    // The intake of a range.
-    auto* intake = new QWidget(m_tabs);
-    auto* intakeLayout = new QVBoxLayout(intake);
-    auto* filter = new QHBoxLayout;
-    const DateRange month = monthOf(today);
-    m_from = dateEdit(intake, "OdE", month.from);
-    m_to = dateEdit(intake, "DoE", month.to);
-    m_grouping = new QComboBox(intake);
-    m_grouping->setObjectName(QStringLiteral("SeskupitCB"));
-    m_grouping->addItems(groupingChoices());
-    m_open = new QLabel(intake);
-    m_open->setObjectName(QStringLiteral("NeuzavreneL"));
-    filter->addWidget(label("Od", intake));
-    filter->addWidget(m_from);
-    filter->addWidget(label("do", intake));
-    filter->addWidget(m_to);
-    filter->addSpacing(16);
-    filter->addWidget(label("Seskupit podle", intake));
-    filter->addWidget(m_grouping);
-    filter->addStretch();
-    filter->addWidget(m_open);
-    intakeLayout->addLayout(filter);
-    auto* split = new QSplitter(Qt::Vertical, intake);
-    m_chart = new IntakeChartView(split);
-    m_grid = makeGrid(split, "PrehledGrid");
-    m_grid->setModel(&m_gridSort);
-    m_grid->setSortingEnabled(true);
-    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // key order at first
-    split->addWidget(m_chart);
-    split->addWidget(m_grid);
-    split->setSizes({300, 360});
-    intakeLayout->addWidget(split, 1);
-    m_tabs->addTab(intake, QStringLiteral("Příjem a výdej"));
-
-    // The mass balance.
-    auto* balance = new QWidget(m_tabs);
-    auto* balanceLayout = new QVBoxLayout(balance);
-    auto* balanceFilter = new QHBoxLayout;
-    const DateRange quarter = quarterOf(today);
-    m_balanceFrom = dateEdit(balance, "BilanceOdE", quarter.from);
-    m_balanceTo = dateEdit(balance, "BilanceDoE", quarter.to);
-    m_periods = new QComboBox(balance);
-    m_periods->setObjectName(QStringLiteral("ObdobiCB"));
-    m_periods->addItems(balancePeriodChoices());
-    balanceFilter->addWidget(label("Od", balance));
-    balanceFilter->addWidget(m_balanceFrom);
-    balanceFilter->addWidget(label("do", balance));
-    balanceFilter->addWidget(m_balanceTo);
-    balanceFilter->addSpacing(16);
-    balanceFilter->addWidget(label("Období bilance", balance));
-    balanceFilter->addWidget(m_periods);
-    balanceFilter->addStretch();
-    balanceLayout->addLayout(balanceFilter);
-    auto* balanceSplit = new QSplitter(Qt::Vertical, balance);
-    m_balanceGrid = makeGrid(balanceSplit, "BilanceGrid");
-    m_balanceGrid->setModel(&m_balanceModel);
-    auto* detail = new QWidget(balanceSplit);
-    auto* detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
-    detailLayout->addWidget(label("Vysvětlení (dvojklik na řádek bilance); dvojklik na dodávku "
-                                  "otevře vážní list:",
-                                  detail));
-    m_explanation = new QPlainTextEdit(detail);
-    m_explanation->setObjectName(QStringLiteral("VysvetleniM"));
-    m_explanation->setReadOnly(true);
-    m_explanation->setMaximumHeight(110);
-    detailLayout->addWidget(m_explanation);
-    m_uncoveredGrid = makeGrid(detail, "NekryteGrid");
-    m_uncoveredGrid->setModel(&m_uncoveredModel);
-    detailLayout->addWidget(m_uncoveredGrid, 1);
-    balanceSplit->addWidget(m_balanceGrid);
-    balanceSplit->addWidget(detail);
-    balanceSplit->setSizes({380, 280});
-    balanceLayout->addWidget(balanceSplit, 1);
-    m_tabs->addTab(balance, QStringLiteral("Bilance ISCC"));
-
-    auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* refresh = button("ObnovitB", "Obnovit");
-    QPushButton* csv = button("ExportCsvB", "Export CSV…");
-    QPushButton* preview = button("NahledB", "Náhled a tisk…");
-    buttons->addStretch();
-    QPushButton* close = button("ZavritB", "Zavřít");
-    main->addLayout(buttons);
-
-    connect(m_grouping, &QComboBox::currentIndexChanged, this,
+    connect(m_ui->SeskupitCB, &QComboBox::currentIndexChanged, this,
             ui::guarded(this, &OverviewWindow::refreshOverview));
-    connect(m_periods, &QComboBox::currentIndexChanged, this,
+    connect(m_ui->ObdobiCB, &QComboBox::currentIndexChanged, this,
             ui::guarded(this, &OverviewWindow::refreshBalance));
-    for (ui::DateEdit* edit : {m_from, m_to, m_balanceFrom, m_balanceTo})
+    for (ui::DateEdit* edit : {m_ui->OdE, m_ui->DoE, m_ui->BilanceOdE, m_ui->BilanceDoE})
         connect(edit, &QLineEdit::textChanged, &m_rangeTimer, qOverload<>(&QTimer::start));
-    connect(m_tabs, &QTabWidget::currentChanged, this,
+    connect(m_ui->ZalozkyPC, &QTabWidget::currentChanged, this,
             ui::guarded(this, &OverviewWindow::tabChanged));
-    connect(refresh, &QPushButton::clicked, this,
+    connect(m_ui->ObnovitB, &QPushButton::clicked, this,
             ui::guarded(this, &OverviewWindow::refreshShownTab));
-    connect(csv, &QPushButton::clicked, this, ui::guarded(this, &OverviewWindow::exportCsv));
-    connect(preview, &QPushButton::clicked, this,
+    connect(m_ui->ExportCsvB, &QPushButton::clicked, this,
+            ui::guarded(this, &OverviewWindow::exportCsv));
+    connect(m_ui->NahledB, &QPushButton::clicked, this,
             ui::guarded(this, &OverviewWindow::previewSummary));
-    connect(close, &QPushButton::clicked, this, ui::guarded(this, &OverviewWindow::closeWindow));
-    connect(m_balanceGrid, &QAbstractItemView::doubleClicked, this,
+    connect(m_ui->ZavritB, &QPushButton::clicked, this,
+            ui::guarded(this, &OverviewWindow::closeWindow));
+    connect(m_ui->BilanceGrid, &QAbstractItemView::doubleClicked, this,
             ui::guarded(this, &OverviewWindow::explainBalanceRow));
-    connect(m_uncoveredGrid, &QAbstractItemView::doubleClicked, this,
+    connect(m_ui->NekryteGrid, &QAbstractItemView::doubleClicked, this,
             ui::guarded(this, &OverviewWindow::openUncoveredTicket));
 }
 
@@ -207,25 +109,26 @@ void OverviewWindow::showEvent(QShowEvent* event) {
 
 void OverviewWindow::refreshOverview() {
     const ui::WaitCursor wait;
-    const DateRange range{m_from->date(), m_to->date()};
+    const DateRange range{m_ui->OdE->date(), m_ui->DoE->date()};
     m_overview = loadIntakeOverview(m_context.connection, range,
-                                    Grouping(std::max(0, m_grouping->currentIndex())));
+                                    Grouping(std::max(0, m_ui->SeskupitCB->currentIndex())));
     m_gridModel.setTable(overviewTable(m_overview));
-    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ui->PrehledGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSort.sort(-1);
-    m_grid->resizeColumnsToContents();
-    m_chart->showIntake(buildIntakeChart(m_overview.daily, range));
-    m_open->setText(QStringLiteral("Neuzavřené vážní listy v období: %1 (nejsou započteny)")
-                        .arg(m_overview.total.open));
+    m_ui->PrehledGrid->resizeColumnsToContents();
+    m_ui->Graf->showIntake(buildIntakeChart(m_overview.daily, range));
+    m_ui->NeuzavreneL->setText(
+        QStringLiteral("Neuzavřené vážní listy v období: %1 (nejsou započteny)")
+            .arg(m_overview.total.open));
 }
 
 void OverviewWindow::refreshBalance() {
     const ui::WaitCursor wait;
-    const DateRange range{m_balanceFrom->date(), m_balanceTo->date()};
+    const DateRange range{m_ui->BilanceOdE->date(), m_ui->BilanceDoE->date()};
     m_balance = loadMassBalance(m_context.connection, range,
-                                BalancePeriod(std::max(0, m_periods->currentIndex())));
+                                BalancePeriod(std::max(0, m_ui->ObdobiCB->currentIndex())));
     m_balanceModel.setTable(balanceTable(*m_balance));
-    m_balanceGrid->resizeColumnsToContents();
+    m_ui->BilanceGrid->resizeColumnsToContents();
     const int negative = m_balance->negativeRows();
     showUncovered(
         m_balance->uncovered,
@@ -239,18 +142,18 @@ void OverviewWindow::refreshBalance() {
 
 void OverviewWindow::showUncovered(const std::vector<UncoveredDelivery>& uncovered,
                                    const QString& text) {
-    m_explanation->setPlainText(text);
+    m_ui->VysvetleniM->setPlainText(text);
     m_uncoveredModel.setTable(uncoveredTable(uncovered));
-    m_uncoveredGrid->resizeColumnsToContents();
+    m_ui->NekryteGrid->resizeColumnsToContents();
 }
 
 void OverviewWindow::tabChanged() {
-    if (m_tabs->currentIndex() == 1 && !m_balance)
+    if (m_ui->ZalozkyPC->currentIndex() == 1 && !m_balance)
         refreshBalance();
 }
 
 void OverviewWindow::refreshShownTab() {
-    if (m_tabs->currentIndex() == 1)
+    if (m_ui->ZalozkyPC->currentIndex() == 1)
         refreshBalance();
     else
         refreshOverview();

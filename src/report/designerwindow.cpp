@@ -5,6 +5,7 @@
 #include "report/previewwindow.h"
 #include "report/report.h"
 #include "report/reportdocument.h"
+#include "ui_designerinspector.h"
 #include "widgets/guarded.h"
 #include "widgets/modal.h"
 
@@ -13,8 +14,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,17 +30,6 @@
 
 namespace vaha::report {
 namespace {
-
-QDoubleSpinBox* lengthBox(QWidget* parent, const char* name, double minimum = -1000) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setDecimals(2);
-    box->setRange(minimum, 1000);
-    box->setSingleStep(0.5);
-    box->setSuffix(QStringLiteral(" mm"));
-    box->setKeyboardTracking(false);
-    return box;
-}
 
 void setValue(QDoubleSpinBox* box, double value) {
     if (box->value() != value) {
@@ -82,8 +70,8 @@ QString referenceOf(QTreeWidgetItem* item) {
 
 DesignerWindow::DesignerWindow(ReportDocument& document, const QString& suggestedFileName,
                                QWidget* parent)
-    : QDialog(parent), m_document(document), m_suggested(suggestedFileName),
-      m_editor(document.reportTemplate()) {
+    : QDialog(parent), m_inspector(std::make_unique<Ui::DesignerInspector>()), m_document(document),
+      m_suggested(suggestedFileName), m_editor(document.reportTemplate()) {
     setObjectName(QStringLiteral("frxDesignerForm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
@@ -97,8 +85,8 @@ DesignerWindow::DesignerWindow(ReportDocument& document, const QString& suggeste
         updateTitle();
     });
     connect(m_canvas, &DesignCanvas::editTextRequested, this, [this] {
-        m_text->setFocus();
-        m_text->selectAll();
+        m_inspector->TextE->setFocus();
+        m_inspector->TextE->selectAll();
     });
     refreshInspector();
     refreshVariables();
@@ -180,110 +168,35 @@ void DesignerWindow::buildUi() {
 
 QWidget* DesignerWindow::buildInspector() {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-
-    m_objectBox = new QGroupBox(QStringLiteral("Textový objekt"), page);
-    auto* form = new QFormLayout(m_objectBox);
-    m_name = new QLineEdit(m_objectBox);
-    m_name->setObjectName(QStringLiteral("NameE"));
-    connect(m_name, &QLineEdit::editingFinished, this,
+    m_inspector->setupUi(page);
+    Ui::DesignerInspector& in = *m_inspector;
+    in.BandDataSetCB->addItems(m_document.dataSetNames());
+    connect(in.NameE, &QLineEdit::editingFinished, this,
             ui::guarded(this, &DesignerWindow::applyName));
-    form->addRow(QStringLiteral("Jméno"), m_name);
-    m_left = lengthBox(m_objectBox, "LeftE");
-    m_top = lengthBox(m_objectBox, "TopE");
-    m_width = lengthBox(m_objectBox, "WidthE", 1);
-    m_height = lengthBox(m_objectBox, "HeightE", 1);
-    for (QDoubleSpinBox* box : {m_left, m_top, m_width, m_height}) {
+    for (QDoubleSpinBox* box : {in.LeftE, in.TopE, in.WidthE, in.HeightE}) {
         connect(box, &QDoubleSpinBox::valueChanged, this,
                 ui::guarded(this, &DesignerWindow::applyGeometry));
     }
-    form->addRow(QStringLiteral("Vlevo"), m_left);
-    form->addRow(QStringLiteral("Nahoře"), m_top);
-    form->addRow(QStringLiteral("Šířka"), m_width);
-    form->addRow(QStringLiteral("Výška"), m_height);
-    m_text = new QPlainTextEdit(m_objectBox);
-    m_text->setObjectName(QStringLiteral("TextE"));
-    m_text->setTabChangesFocus(true);
-    connect(m_text, &QPlainTextEdit::textChanged, this,
+    connect(in.TextE, &QPlainTextEdit::textChanged, this,
             ui::guarded(this, &DesignerWindow::applyText));
-    form->addRow(QStringLiteral("Text"), m_text);
-
-    m_fontFamily = new QComboBox(m_objectBox);
-    m_fontFamily->setObjectName(QStringLiteral("FontCB"));
-    m_fontFamily->setEditable(true);
-    m_fontFamily->addItems({QStringLiteral("Arial"), QStringLiteral("Tahoma"),
-                            QStringLiteral("Times New Roman"), QStringLiteral("Courier New"),
-                            QStringLiteral("Verdana")});
-    connect(m_fontFamily, &QComboBox::currentTextChanged, this,
+    connect(in.FontCB, &QComboBox::currentTextChanged, this,
             ui::guarded(this, &DesignerWindow::applyFont));
-    form->addRow(QStringLiteral("Písmo"), m_fontFamily);
-    m_fontSize = new QDoubleSpinBox(m_objectBox);
-    m_fontSize->setObjectName(QStringLiteral("FontSizeE"));
-    m_fontSize->setRange(1, 200);
-    m_fontSize->setDecimals(1);
-    m_fontSize->setSuffix(QStringLiteral(" b."));
-    m_fontSize->setKeyboardTracking(false);
-    connect(m_fontSize, &QDoubleSpinBox::valueChanged, this,
+    connect(in.FontSizeE, &QDoubleSpinBox::valueChanged, this,
             ui::guarded(this, &DesignerWindow::applyFont));
-    form->addRow(QStringLiteral("Velikost"), m_fontSize);
-    auto* style = new QHBoxLayout;
-    m_bold = new QCheckBox(QStringLiteral("tučné"), m_objectBox);
-    m_bold->setObjectName(QStringLiteral("BoldCB"));
-    m_italic = new QCheckBox(QStringLiteral("kurzíva"), m_objectBox);
-    m_italic->setObjectName(QStringLiteral("ItalicCB"));
-    m_underline = new QCheckBox(QStringLiteral("podtržené"), m_objectBox);
-    m_underline->setObjectName(QStringLiteral("UnderlineCB"));
-    for (QCheckBox* box : {m_bold, m_italic, m_underline}) {
+    for (QCheckBox* box : {in.BoldCB, in.ItalicCB, in.UnderlineCB})
         connect(box, &QCheckBox::toggled, this, ui::guarded(this, &DesignerWindow::applyFont));
-        style->addWidget(box);
-    }
-    form->addRow(QStringLiteral("Řez"), style);
-    m_align = new QComboBox(m_objectBox);
-    m_align->setObjectName(QStringLiteral("AlignCB"));
-    m_align->addItems(
-        {QStringLiteral("vlevo"), QStringLiteral("na střed"), QStringLiteral("vpravo")});
-    m_valign = new QComboBox(m_objectBox);
-    m_valign->setObjectName(QStringLiteral("VAlignCB"));
-    m_valign->addItems(
-        {QStringLiteral("nahoru"), QStringLiteral("na střed"), QStringLiteral("dolů")});
-    for (QComboBox* box : {m_align, m_valign}) {
+    for (QComboBox* box : {in.AlignCB, in.VAlignCB}) {
         connect(box, &QComboBox::activated, this,
                 ui::guarded(this, &DesignerWindow::applyAlignment));
     }
-    form->addRow(QStringLiteral("Zarovnání"), m_align);
-    form->addRow(QStringLiteral("Svisle"), m_valign);
-    m_wordWrap = new QCheckBox(QStringLiteral("zalamovat slova"), m_objectBox);
-    m_wordWrap->setObjectName(QStringLiteral("WordWrapCB"));
-    connect(m_wordWrap, &QCheckBox::toggled, this,
+    connect(in.WordWrapCB, &QCheckBox::toggled, this,
             ui::guarded(this, &DesignerWindow::applyWordWrap));
-    form->addRow(QString(), m_wordWrap);
-    m_format = new QLineEdit(m_objectBox);
-    m_format->setObjectName(QStringLiteral("FormatE"));
-    m_format->setPlaceholderText(QStringLiteral("např. dd.mm.yyyy"));
-    connect(m_format, &QLineEdit::editingFinished, this,
+    connect(in.FormatE, &QLineEdit::editingFinished, this,
             ui::guarded(this, &DesignerWindow::applyFormat));
-    form->addRow(QStringLiteral("Formát data"), m_format);
-    column->addWidget(m_objectBox);
-
-    m_bandBox = new QGroupBox(QStringLiteral("Pás"), page);
-    auto* bandForm = new QFormLayout(m_bandBox);
-    m_bandHeight = lengthBox(m_bandBox, "BandHeightE", 1);
-    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this,
+    connect(in.BandHeightE, &QDoubleSpinBox::valueChanged, this,
             ui::guarded(this, &DesignerWindow::applyBandHeight));
-    bandForm->addRow(QStringLiteral("Výška"), m_bandHeight);
-    m_bandType = new QLineEdit(m_bandBox);
-    m_bandType->setObjectName(QStringLiteral("BandTypeE"));
-    m_bandType->setReadOnly(true);
-    bandForm->addRow(QStringLiteral("Druh"), m_bandType);
-    m_bandDataSet = new QComboBox(m_bandBox);
-    m_bandDataSet->setObjectName(QStringLiteral("BandDataSetCB"));
-    m_bandDataSet->setEditable(true);
-    m_bandDataSet->addItems(m_document.dataSetNames());
-    connect(m_bandDataSet, &QComboBox::currentTextChanged, this,
+    connect(in.BandDataSetCB, &QComboBox::currentTextChanged, this,
             ui::guarded(this, &DesignerWindow::applyBandDataSet));
-    bandForm->addRow(QStringLiteral("Datová sada"), m_bandDataSet);
-    column->addWidget(m_bandBox);
-    column->addStretch();
     return page;
 }
 
@@ -334,44 +247,44 @@ void DesignerWindow::updateTitle() {
 
 void DesignerWindow::refreshInspector() {
     const TextObject* o = m_editor.selectedObject();
-    m_objectBox->setEnabled(o != nullptr);
+    m_inspector->ObjectBox->setEnabled(o != nullptr);
     const int band = m_editor.selectedBand();
-    m_bandBox->setEnabled(band >= 0);
+    m_inspector->BandBox->setEnabled(band >= 0);
     if (band >= 0) {
         const Band& b = m_editor.page().bands[std::size_t(band)];
-        setValue(m_bandHeight, b.height);
-        setLine(m_bandType, bandTypeName(b.type));
-        const QSignalBlocker block(m_bandDataSet);
-        m_bandDataSet->setEnabled(b.type == BandType::MasterData);
-        m_bandDataSet->setCurrentText(b.dataSet);
+        setValue(m_inspector->BandHeightE, b.height);
+        setLine(m_inspector->BandTypeE, bandTypeName(b.type));
+        const QSignalBlocker block(m_inspector->BandDataSetCB);
+        m_inspector->BandDataSetCB->setEnabled(b.type == BandType::MasterData);
+        m_inspector->BandDataSetCB->setCurrentText(b.dataSet);
     }
     if (!o) {
-        setLine(m_name, QString());
-        const QSignalBlocker block(m_text);
-        m_text->clear();
+        setLine(m_inspector->NameE, QString());
+        const QSignalBlocker block(m_inspector->TextE);
+        m_inspector->TextE->clear();
         return;
     }
-    setLine(m_name, o->name);
-    setValue(m_left, o->left);
-    setValue(m_top, o->top);
-    setValue(m_width, o->width);
-    setValue(m_height, o->height);
-    if (m_text->toPlainText() != o->text) {
-        const QSignalBlocker block(m_text);
-        m_text->setPlainText(o->text);
+    setLine(m_inspector->NameE, o->name);
+    setValue(m_inspector->LeftE, o->left);
+    setValue(m_inspector->TopE, o->top);
+    setValue(m_inspector->WidthE, o->width);
+    setValue(m_inspector->HeightE, o->height);
+    if (m_inspector->TextE->toPlainText() != o->text) {
+        const QSignalBlocker block(m_inspector->TextE);
+        m_inspector->TextE->setPlainText(o->text);
     }
-    if (m_fontFamily->currentText() != o->font.family) {
-        const QSignalBlocker block(m_fontFamily);
-        m_fontFamily->setCurrentText(o->font.family);
+    if (m_inspector->FontCB->currentText() != o->font.family) {
+        const QSignalBlocker block(m_inspector->FontCB);
+        m_inspector->FontCB->setCurrentText(o->font.family);
     }
-    setValue(m_fontSize, o->font.size);
-    setChecked(m_bold, o->font.bold);
-    setChecked(m_italic, o->font.italic);
-    setChecked(m_underline, o->font.underline);
-    setIndex(m_align, int(o->hAlign));
-    setIndex(m_valign, int(o->vAlign));
-    setChecked(m_wordWrap, o->wordWrap);
-    setLine(m_format, o->format);
+    setValue(m_inspector->FontSizeE, o->font.size);
+    setChecked(m_inspector->BoldCB, o->font.bold);
+    setChecked(m_inspector->ItalicCB, o->font.italic);
+    setChecked(m_inspector->UnderlineCB, o->font.underline);
+    setIndex(m_inspector->AlignCB, int(o->hAlign));
+    setIndex(m_inspector->VAlignCB, int(o->vAlign));
+    setChecked(m_inspector->WordWrapCB, o->wordWrap);
+    setLine(m_inspector->FormatE, o->format);
 }
 
 void DesignerWindow::refreshVariables() {
@@ -403,7 +316,7 @@ void DesignerWindow::refreshData() {
 
 void DesignerWindow::applyName() {
     try {
-        m_editor.rename(m_name->text());
+        m_editor.rename(m_inspector->NameE->text());
     } catch (...) {
         refreshInspector();
         throw;
@@ -411,48 +324,49 @@ void DesignerWindow::applyName() {
 }
 
 void DesignerWindow::applyGeometry() {
-    m_editor.setGeometry({m_left->value(), m_top->value(), m_width->value(), m_height->value()});
+    m_editor.setGeometry({m_inspector->LeftE->value(), m_inspector->TopE->value(),
+                          m_inspector->WidthE->value(), m_inspector->HeightE->value()});
 }
 
 void DesignerWindow::applyText() {
-    m_editor.setText(m_text->toPlainText());
+    m_editor.setText(m_inspector->TextE->toPlainText());
 }
 
 void DesignerWindow::applyFont() {
     if (!m_editor.selectedObject())
         return;
     TextFont font;
-    font.family = m_fontFamily->currentText().trimmed();
+    font.family = m_inspector->FontCB->currentText().trimmed();
     if (font.family.isEmpty())
         return;
-    font.size = m_fontSize->value();
-    font.bold = m_bold->isChecked();
-    font.italic = m_italic->isChecked();
-    font.underline = m_underline->isChecked();
+    font.size = m_inspector->FontSizeE->value();
+    font.bold = m_inspector->BoldCB->isChecked();
+    font.italic = m_inspector->ItalicCB->isChecked();
+    font.underline = m_inspector->UnderlineCB->isChecked();
     m_editor.setFont(font);
 }
 
 void DesignerWindow::applyAlignment() {
-    m_editor.setHAlign(HAlign(m_align->currentIndex()));
-    m_editor.setVAlign(VAlign(m_valign->currentIndex()));
+    m_editor.setHAlign(HAlign(m_inspector->AlignCB->currentIndex()));
+    m_editor.setVAlign(VAlign(m_inspector->VAlignCB->currentIndex()));
 }
 
 void DesignerWindow::applyWordWrap() {
-    m_editor.setWordWrap(m_wordWrap->isChecked());
+    m_editor.setWordWrap(m_inspector->WordWrapCB->isChecked());
 }
 
 void DesignerWindow::applyFormat() {
-    m_editor.setFormat(m_format->text().trimmed());
+    m_editor.setFormat(m_inspector->FormatE->text().trimmed());
 }
 
 void DesignerWindow::applyBandHeight() {
-    m_editor.setBandHeight(m_editor.selectedBand(), m_bandHeight->value());
+    m_editor.setBandHeight(m_editor.selectedBand(), m_inspector->BandHeightE->value());
 }
 
 void DesignerWindow::applyBandDataSet() {
     const int band = m_editor.selectedBand();
     if (band >= 0 && m_editor.page().bands[std::size_t(band)].type == BandType::MasterData)
-        m_editor.setBandDataSet(band, m_bandDataSet->currentText());
+        m_editor.setBandDataSet(band, m_inspector->BandDataSetCB->currentText());
 }
 
 void DesignerWindow::applyVariables() {
@@ -495,8 +409,8 @@ void DesignerWindow::insertReference(QTreeWidgetItem* item) {
     const QString reference = referenceOf(item);
     if (reference.isEmpty() || !m_editor.selectedObject())
         return;
-    m_text->insertPlainText(reference);
-    m_text->setFocus();
+    m_inspector->TextE->insertPlainText(reference);
+    m_inspector->TextE->setFocus();
 }
 
 void DesignerWindow::insertText() {
@@ -515,8 +429,7 @@ void DesignerWindow::deleteSelected() {
 void DesignerWindow::editPageSettings() {
     PageSettingsDialog form(m_editor.page(), this);
     if (ui::execModal(form) == QDialog::Accepted) {
-        m_editor.setPageSetup(form.paperNumber(), form.orientation(), form.pageWidth(),
-                              form.pageHeight(), form.margins());
+        m_editor.setPageSetup(form.pageSetup());
     }
 }
 

@@ -3,17 +3,17 @@
 #include "report/templateeditor.h"
 
 #include <QDialog>
+#include <memory>
 
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLineEdit;
-class QPlainTextEdit;
 class QScrollArea;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace Ui {
+class DesignerInspector;
+}
 
 namespace vaha::report {
 
@@ -24,7 +24,7 @@ class ReportDocument;
 // the selected object (text, font, alignment, exact position in millimetres), the variables and
 // the data set's columns. "Uložit" writes the template back to the report's file name, or asks
 // for one when the template file was missing. Closing never asks to save.
-class DesignerWindow : public QDialog {
+class DesignerWindow final : public QDialog {
     Q_OBJECT
 public:
     // `suggestedFileName`: offered when the report has no file name yet.
@@ -35,6 +35,10 @@ public:
     TemplateEditor& editor() { return m_editor; }
     DesignCanvas& canvas() { return *m_canvas; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
     // Toolbar handlers; each runs guarded when an action calls it.
     void saveTemplate();     // SaveB
     void saveTemplateAs();   // SaveAsB
@@ -45,10 +49,6 @@ public:
     void addVariable();      // AddVariableB
     void deleteVariable();   // DeleteVariableB
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     void buildUi();
     QWidget* buildInspector();
     QWidget* buildVariables();
@@ -70,6 +70,7 @@ private:
     void applyVariables();
     void insertReference(QTreeWidgetItem* item);
 
+    std::unique_ptr<Ui::DesignerInspector> m_inspector; // the tab "Objekt"
     ReportDocument& m_document;
     QString m_suggested;
     TemplateEditor m_editor;
@@ -77,26 +78,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     QComboBox* m_zoom = nullptr;
 
-    QGroupBox* m_objectBox = nullptr;
-    QLineEdit* m_name = nullptr;
-    QDoubleSpinBox* m_left = nullptr;
-    QDoubleSpinBox* m_top = nullptr;
-    QDoubleSpinBox* m_width = nullptr;
-    QDoubleSpinBox* m_height = nullptr;
-    QPlainTextEdit* m_text = nullptr;
-    QComboBox* m_fontFamily = nullptr;
-    QDoubleSpinBox* m_fontSize = nullptr;
-    QCheckBox* m_bold = nullptr;
-    QCheckBox* m_italic = nullptr;
-    QCheckBox* m_underline = nullptr;
-    QComboBox* m_align = nullptr;
-    QComboBox* m_valign = nullptr;
-    QCheckBox* m_wordWrap = nullptr;
-    QLineEdit* m_format = nullptr;
-    QGroupBox* m_bandBox = nullptr;
-    QDoubleSpinBox* m_bandHeight = nullptr;
-    QLineEdit* m_bandType = nullptr;
-    QComboBox* m_bandDataSet = nullptr;
     QTableWidget* m_variables = nullptr;
     QTreeWidget* m_data = nullptr;
 };

@@ -1,35 +1,32 @@
 #pragma once
 
-#include "report/template.h"
+#include "report/templateeditor.h"
 
 #include <QDialog>
-#include <QMarginsF>
+#include <memory>
 
-class QComboBox;
-class QDoubleSpinBox;
+namespace Ui {
+class PageSettingsDialog;
+}
 
 namespace vaha::report {
 
 // The designer's page settings: paper, orientation, size of custom paper and margins.
-class PageSettingsDialog : public QDialog {
+class PageSettingsDialog final : public QDialog {
     Q_OBJECT
 public:
-    PageSettingsDialog(const Page& page, QWidget* parent = nullptr);
+    explicit PageSettingsDialog(const Page& page, QWidget* parent = nullptr);
+    ~PageSettingsDialog() override;
 
-    int paperNumber() const;
-    Orientation orientation() const;
-    double pageWidth() const;
-    double pageHeight() const;
-    QMarginsF margins() const;
+    // What the dialog shows now.
+    PageSetup pageSetup() const;
 
 private:
-    void paperChanged();
+    int paperNumber() const;
+    Orientation orientation() const;
+    void paperChanged(); // paper or orientation chosen: the size of a standard paper
 
-    QComboBox* m_paper = nullptr;
-    QComboBox* m_orientation = nullptr;
-    QDoubleSpinBox* m_width = nullptr;
-    QDoubleSpinBox* m_height = nullptr;
-    QDoubleSpinBox* m_margins[4] = {};
+    std::unique_ptr<Ui::PageSettingsDialog> m_ui;
 };
 
 } // namespace vaha::report

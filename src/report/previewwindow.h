@@ -35,10 +35,10 @@ private:
 
 // The modal preview of the prepared pages: print (default printer, print dialog), page setup,
 // zoom, page navigation and export to PDF.
-class PreviewWindow : public QDialog {
+class PreviewWindow final : public QDialog {
     Q_OBJECT
 public:
-    PreviewWindow(const ReportDocument& document, QWidget* parent = nullptr);
+    explicit PreviewWindow(const ReportDocument& document, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     int pageCount() const;
@@ -49,6 +49,10 @@ public:
     const PreparedPage* shownPage() const;
     QPrinter& printer() { return *m_printer; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Toolbar handlers; each runs guarded when an action calls it.
     void printReport();       // PrintB
     void setUpPage();         // PageSettingsB
@@ -62,10 +66,6 @@ public:
     void lastPage();          // LastB
     void pageNumberChanged(); // PageE
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildToolBar();
     void updateView();
 

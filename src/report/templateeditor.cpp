@@ -285,23 +285,22 @@ void TemplateEditor::setBandDataSet(int band, const QString& dataSet) {
     touch();
 }
 
-void TemplateEditor::setPageSetup(int paperNumber, Orientation orientation, double width,
-                                  double height, const QMarginsF& margins) {
+void TemplateEditor::setPageSetup(const PageSetup& setup) {
     ensurePage();
     Page& p = page();
-    p.paper = paperNumber;
-    p.orientation = orientation;
-    QSizeF size = paper::portraitSize(paperNumber);
+    p.paper = setup.paperNumber;
+    p.orientation = setup.orientation;
+    QSizeF size = paper::portraitSize(setup.paperNumber);
     if (size.isEmpty())
-        size = {width, height};
-    else if (orientation == Orientation::Landscape)
+        size = setup.size;
+    else if (setup.orientation == Orientation::Landscape)
         size.transpose();
     p.width = roundMm(size.width());
     p.height = roundMm(size.height());
-    p.marginLeft = roundMm(margins.left());
-    p.marginTop = roundMm(margins.top());
-    p.marginRight = roundMm(margins.right());
-    p.marginBottom = roundMm(margins.bottom());
+    p.marginLeft = roundMm(setup.margins.left());
+    p.marginTop = roundMm(setup.margins.top());
+    p.marginRight = roundMm(setup.margins.right());
+    p.marginBottom = roundMm(setup.margins.bottom());
     touch();
 }
 

@@ -2,11 +2,21 @@
 
 #include "report/template.h"
 
+#include <QMarginsF>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 namespace vaha::report {
+
+// What the page settings choose for the page.
+struct PageSetup {
+    int paperNumber = paper::A4;
+    Orientation orientation = Orientation::Portrait;
+    QSizeF size; // as oriented; taken only for a custom paper
+    QMarginsF margins;
+};
 
 // One object of a template: page, band and object index.
 struct ObjectRef {
@@ -68,8 +78,9 @@ public:
     void setBandHeight(int band, double height);
     // The data set a data band prints the rows of.
     void setBandDataSet(int band, const QString& dataSet);
-    void setPageSetup(int paperNumber, Orientation orientation, double width, double height,
-                      const QMarginsF& margins);
+    // Paper, orientation, size and margins as the page settings give them; a known paper
+    // brings its own size, turned for landscape.
+    void setPageSetup(const PageSetup& setup);
 
     void setVariables(const std::vector<Variable>& variables);
 

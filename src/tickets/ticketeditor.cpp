@@ -70,12 +70,11 @@ void TicketEditor::open() {
     }
     m_workingRow.setTableName(table);
     m_commodityList.open();
-    stampSuppression = 1;
+    const StampPause loading = pauseStamps();
     m_workingRow.open();
     if (m_ticketId != 0 && m_workingRow.hasRow())
         m_opened = RowSnapshot::of(m_workingRow);
     m_workingRow.edit();
-    stampSuppression = 0;
 }
 
 QString TicketEditor::createWorkingTableSql() const {
@@ -91,13 +90,13 @@ void TicketEditor::rebuildWorkingTable() {
 }
 
 void TicketEditor::back() {
-    stampSuppression = 1;
+    const StampPause closing = pauseStamps();
     abandonReading();
     m_workingRow.close();
 }
 
 void TicketEditor::close() {
-    stampSuppression = 1;
+    const StampPause closing = pauseStamps();
     abandonReading();
     m_workingRow.close();
     m_commodityList.close();
@@ -157,7 +156,7 @@ void TicketEditor::takeCommodity() {
 }
 
 void TicketEditor::weightTyped(Weight w) {
-    if (stampSuppression != 0 || !m_workingRow.isEditing())
+    if (stampsSuppressed())
         return;
     m_workingRow.setDateTime(columnName(stampColumn(w)), nowValue());
     if (!textOf(m_workingRow, alibiColumn(w)).isEmpty())
@@ -167,7 +166,7 @@ void TicketEditor::weightTyped(Weight w) {
 void TicketEditor::stampIfChanged(int column) {
     // A weight changed by the program (a reading, the 0 of the net weight rule) or by the
     // edit's own text stamps its moment, unless the form itself is loading or closing.
-    if (stampSuppression != 0 || !m_workingRow.isEditing())
+    if (stampsSuppressed())
         return;
     const QString& name = m_workingRow.field(column).name;
     for (const Weight w : {Weight::Gross, Weight::Tare}) {

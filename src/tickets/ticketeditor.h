@@ -42,7 +42,23 @@ public:
     // The ticket's id: 0 for a new ticket.
     int ticketId() const { return m_ticketId; }
     void setTicketId(int id) { m_ticketId = id; }
-    int stampSuppression = 0; // non-zero while the form itself loads, saves or closes the row
+
+    // While one lives, a weight the program itself writes (loading, saving or closing the row)
+    // stamps no moment. Pauses nest; the last one to end gives the stamps back.
+    class [[nodiscard]] StampPause {
+    public:
+        explicit StampPause(TicketEditor& editor) : m_editor(editor) { ++m_editor.m_stampPauses; }
+        ~StampPause() { --m_editor.m_stampPauses; }
+        StampPause(const StampPause&) = delete;
+        StampPause& operator=(const StampPause&) = delete;
+
+    private:
+        TicketEditor& m_editor;
+    };
+    [[nodiscard]] StampPause pauseStamps() { return StampPause(*this); }
+    // Whether a weight change stamps nothing now: a pause lives, or the row is not being edited
+    // (closed, posted, or not yet opened).
+    bool stampsSuppressed() const { return m_stampPauses > 0 || !m_workingRow.isEditing(); }
 
     // Creation: the scale exchange directory (cestaVaha of the program configuration file;
     // empty means no scale for the whole run) and the warehouse entries ("code name").
@@ -137,6 +153,7 @@ private:
     db::Query m_tableStatements; // drops and builds the working table (ZQuery2)
     db::Query m_commodityList;
     int m_ticketId = 0;
+    int m_stampPauses = 0; // the StampPause objects alive
     quint64 m_openings = 0;
     QString m_scaleDirectory;
     int m_answerSettleMs = kDefaultAnswerSettleMs; // ustaleniOdpovediMs in vahaPLX.ini

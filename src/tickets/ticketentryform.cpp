@@ -277,10 +277,13 @@ void TicketEntryForm::chooseCommodity() {
     bool accepted = false;
     {
         lookup::LookupSearch search(this);
-        search.setMode(lookup::SearchMode::PartOfText);
         search.setQuery(&m_logic->commodityList());
-        accepted = search.execute(QStringLiteral("nazev"), 500, QStringLiteral("převzít"),
-                                  QString(), QString());
+        lookup::SearchOptions options;
+        options.field = QStringLiteral("nazev");
+        options.width = 500;
+        options.acceptCaption = QStringLiteral("převzít");
+        options.mode = lookup::SearchMode::PartOfText;
+        accepted = search.execute(options);
         if (!self)
             return;
     }

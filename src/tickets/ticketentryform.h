@@ -29,7 +29,7 @@ class TicketSave;
 // The main window sets the ticket id (0: new ticket) and runs it modally. The logic lives in
 // TicketEditor and TicketSave; the window shows the Working row through its bound controls and
 // forwards focus changes and clicks.
-class TicketEntryForm : public QDialog {
+class TicketEntryForm final : public QDialog {
     Q_OBJECT
 public:
     explicit TicketEntryForm(AppContext& context, QWidget* parent = nullptr);
@@ -43,12 +43,19 @@ public:
     int exec() override;
 
     TicketEditor& logic() { return *m_logic; }
-    Ui::TicketEntryForm& ui() { return *m_ui; }
 
-    // Handlers; each runs guarded when an event calls it.
     // Reads vahaPLX.ini of `programDirectory` and sklady.txt of the current directory; the
     // constructor runs it with the program's own directory.
     void loadSettings(const QString& programDirectory);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    // Handlers; each runs guarded when an event calls it.
     void loadTicket();            // the form is shown: the working table is built
     void lookUpPartnerByIco();    // "IČO" left
     void chooseFromAddressBook(); // "A"
@@ -67,13 +74,6 @@ public:
     void readTare();  // "Tara" from the scale
     void readNet();   // "Netto" from the scale
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
-
-private:
     void bindControls();
     void connectHandlers();
     QPushButton* scaleButton(ScaleButton button) const;

@@ -122,13 +122,9 @@ void TicketSave::save() {
     m_table = context.workingTable();
 
     m_scriptLines = {QStringLiteral("BEGIN;")};
-    m_editor.stampSuppression = 1;
     // A save that leaves the row editable (refused, or posted but not saved) hands the form back
-    // to the operator: a weight typed or read then stamps its moment again.
-    const auto stampsBack = qScopeGuard([this] {
-        if (m_editor.workingRow().isEditing())
-            m_editor.stampSuppression = 0;
-    });
+    // to the operator when the pause ends: a weight typed or read then stamps its moment again.
+    const TicketEditor::StampPause saving = m_editor.pauseStamps();
     // Whatever stops the save, the operator keeps the ticket: the row, posted or not, is
     // editable again with every value the form had.
     const auto handBack = qScopeGuard([this] {

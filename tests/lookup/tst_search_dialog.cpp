@@ -21,6 +21,19 @@ using namespace vaha::lookup;
 using vaha::test::TestDatabase;
 using vaha::test::typeText;
 
+namespace {
+
+// The search by the partner's name at 600 pixels, as the address book opens it.
+SearchOptions searchByName() {
+    SearchOptions options;
+    options.field = QStringLiteral("nazevpodni");
+    options.width = 600;
+    options.acceptCaption = QStringLiteral("převzít");
+    return options;
+}
+
+} // namespace
+
 // The search dialog driven as the user drives it, over real queries: the address book's
 // partners (in ico order) and the commodity list (ordered by name: Alfa, Beta, Gama).
 class TestSearchDialog : public QObject {
@@ -51,9 +64,13 @@ class TestSearchDialog : public QObject {
     Dialog open(db::Query& q, const QString& field, SearchMode kind, bool selectFields = false,
                 QWidget* owner = nullptr) {
         Dialog d;
-        d.form = std::make_unique<SearchDialog>(owner, &q, QStringList{}, field, selectFields, 500,
-                                                QStringLiteral("převzít"), QString(), QString());
-        d.form->applySearchMode(kind);
+        SearchOptions options;
+        options.field = field;
+        options.width = 500;
+        options.acceptCaption = QStringLiteral("převzít");
+        options.selectFields = selectFields;
+        options.mode = kind;
+        d.form = std::make_unique<SearchDialog>(owner, &q, options);
         d.form->show();
         d.form->activateWindow();
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(d.form.get());
@@ -334,9 +351,10 @@ private Q_SLOTS:
         QWidget owner;
         LookupSearch search(&owner);
         search.setQuery(m_partners.get());
-        search.setSelectFields(true);
-        search.setFields(
-            {QStringLiteral("sidlo"), QStringLiteral("nic"), QStringLiteral("nazevpodni")});
+        SearchOptions options = searchByName();
+        options.selectFields = true;
+        options.fields = {QStringLiteral("sidlo"), QStringLiteral("nic"),
+                          QStringLiteral("nazevpodni")};
         QStringList offered;
         QString current;
         bool chooserShown = false;
@@ -351,8 +369,7 @@ private Q_SLOTS:
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btcancel")),
                               Qt::LeftButton);
         });
-        QVERIFY(
-            !search.execute(QStringLiteral("nazevpodni"), 600, QStringLiteral("převzít"), {}, {}));
+        QVERIFY(!search.execute(options));
         QVERIFY(chooserShown);
         QCOMPARE(offered, (QStringList{"sidlo", "nazevpodni"}));
         QCOMPARE(current, QStringLiteral("nazevpodni"));
@@ -361,14 +378,13 @@ private Q_SLOTS:
     void executeReturnsTheOutcome() {
         QWidget owner;
         LookupSearch search(&owner);
-        search.setMode(SearchMode::PartOfText);
+        SearchOptions options = searchByName();
+        options.mode = SearchMode::PartOfText;
         // No data set, or one without fields: false, and no dialog.
-        QVERIFY(
-            !search.execute(QStringLiteral("nazevpodni"), 600, QStringLiteral("převzít"), {}, {}));
+        QVERIFY(!search.execute(options));
         db::Query closed(m_conn.get());
         search.setQuery(&closed);
-        QVERIFY(
-            !search.execute(QStringLiteral("nazevpodni"), 600, QStringLiteral("převzít"), {}, {}));
+        QVERIFY(!search.execute(options));
 
         search.setQuery(m_partners.get());
         QString caption;
@@ -380,8 +396,9 @@ private Q_SLOTS:
             typeText(edit, QStringLiteral("šlap"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        QVERIFY(search.execute(QStringLiteral("nazevpodni"), 600, QStringLiteral("převzít"), {},
-                               QStringLiteral("Odběratel")));
+        SearchOptions titled = options;
+        titled.caption = QStringLiteral("Odběratel");
+        QVERIFY(search.execute(titled));
         QCOMPARE(caption, QStringLiteral("Odběratel"));
         QCOMPARE(ico(*m_partners), QStringLiteral("800"));
 
@@ -393,8 +410,7 @@ private Q_SLOTS:
             QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btcancel")),
                               Qt::LeftButton);
         });
-        QVERIFY(
-            !search.execute(QStringLiteral("nazevpodni"), 600, QStringLiteral("převzít"), {}, {}));
+        QVERIFY(!search.execute(options));
         QCOMPARE(ico(*m_partners), QStringLiteral("800"));
         QVERIFY(!m_partners->controlsDisabled());
     }

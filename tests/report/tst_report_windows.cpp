@@ -7,6 +7,7 @@
 #include "report/exampleissuer.h"
 #include "report/previewwindow.h"
 #include "report/report.h"
+#include "report/reportdocument.h"
 #include "report/templatefile.h"
 #include "site/appcontext.h"
 #include "support/testdatabase.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -447,6 +449,66 @@ private Q_SLOTS:
         QVERIFY2(m->boxes.boxes()[0].text.startsWith(QStringLiteral("Sestavu nelze připravit:")),
                  qPrintable(m->boxes.boxes()[0].text));
         QVERIFY(m->boxes.boxes()[0].text.contains(QStringLiteral("neznámá proměnná \"cer9\"")));
+    }
+
+    // "Stránka…": a standard paper brings its size (turned for landscape) and locks the size
+    // edits; a custom paper takes the typed size; cancelling changes nothing.
+    void pageSettings_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("paperNumber");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("A5 landscape")
+            << "A5" << true << QSizeF(100, 50) << true << paper::A5 << QSizeF(210, 148);
+        QTest::newRow("A3 portrait")
+            << "A3" << false << QSizeF(100, 50) << true << paper::A3 << QSizeF(297, 420);
+        QTest::newRow("custom") << "vlastní" << false << QSizeF(100, 50) << true << paper::Custom
+                                << QSizeF(100, 50);
+        QTest::newRow("cancelled")
+            << "A3" << true << QSizeF(100, 50) << false << paper::A4 << QSizeF(210, 297);
+    }
+    void pageSettings() {
+        QFETCH(QString, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, paperNumber);
+        QFETCH(QSizeF, size);
+        ReportDocument document;
+        DesignerWindow designer(document, QString());
+        ui::ModalRecorder answers;
+        bool sizeLocked = false;
+        answers.onDialog = [&](QDialog& dialog) {
+            auto* paperBox = child<QComboBox>(&dialog, "PaperCB");
+            paperBox->setCurrentIndex(paperBox->findText(paper));
+            child<QComboBox>(&dialog, "OrientationCB")->setCurrentIndex(landscape ? 1 : 0);
+            auto* width = child<QDoubleSpinBox>(&dialog, "PageWidthE");
+            auto* height = child<QDoubleSpinBox>(&dialog, "PageHeightE");
+            sizeLocked = !width->isEnabled() && !height->isEnabled();
+            if (!sizeLocked) {
+                width->setValue(typed.width());
+                height->setValue(typed.height());
+            }
+            child<QDoubleSpinBox>(&dialog, "MarginLeftE")->setValue(5);
+            child<QDoubleSpinBox>(&dialog, "MarginTopE")->setValue(6.25);
+            child<QDoubleSpinBox>(&dialog, "MarginRightE")->setValue(7);
+            child<QDoubleSpinBox>(&dialog, "MarginBottomE")->setValue(8);
+            return int(accepted ? QDialog::Accepted : QDialog::Rejected);
+        };
+        child<QAction>(&designer, "PageSetupB")->trigger();
+        QCOMPARE(answers.dialogs, QStringList{QStringLiteral("PageSetupForm")});
+        QCOMPARE(sizeLocked, paper != QStringLiteral("vlastní"));
+        const Page& page = designer.editor().page();
+        QCOMPARE(page.paper, paperNumber);
+        QCOMPARE(QSizeF(page.width, page.height), size);
+        QCOMPARE(page.orientation,
+                 accepted && landscape ? Orientation::Landscape : Orientation::Portrait);
+        const QMarginsF margins(page.marginLeft, page.marginTop, page.marginRight,
+                                page.marginBottom);
+        QCOMPARE(margins, accepted ? QMarginsF(5, 6.25, 7, 8) : QMarginsF(10, 10, 10, 10));
+        QCOMPARE(designer.editor().isModified(), accepted);
     }
 
     void cleanupTestCase() {

@@ -6,11 +6,11 @@
 #include "app/ticketlistwindow.h"
 #include "db/query.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
                 return editing;
             }
             if (action == u"save") {
-                QTest::mouseClick(form.ui().Button2, Qt::LeftButton);
+                QTest::mouseClick(test::childNamed<QPushButton>(&form, "Button2"), Qt::LeftButton);
                 return !form.isVisible();
             }
             const int shown = previewsShown;

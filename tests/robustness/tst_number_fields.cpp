@@ -2,16 +2,17 @@
 // closed as an operator closes them (Enter on "OK"): each bad value is caught when its field is
 // left, every time, not only the first.
 #include "../tickets/ticketfixture.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,7 +95,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         auto* edit = m_form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        QLineEdit* elsewhere = m_form->ui().DBEdit22;
+        QLineEdit* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
         const QString column = QHash<QString, QString>{
             {"DBEdit27", "VLHKOST"},
             {"EditBrutto", "BRUTTO"},
@@ -127,7 +128,8 @@ private:
         QTRY_VERIFY(QApplication::focusWidget() != edit);
         QCOMPARE(m_shown.size(), bad.size());
         QCOMPARE(edit->text(), QStringLiteral("12,5"));
-        QTest::mouseClick(m_form->ui().Button1, Qt::LeftButton); // "Zpět"
+        QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button1"),
+                          Qt::LeftButton); // "Zpět"
         QVERIFY(!m_form->isVisible());
     }
 };

@@ -4,9 +4,9 @@
 // click on "OK". Nothing here activates a window: each bad value must be caught when its field is
 // left, every time, whatever gives the form its activation back after a box (or nothing does).
 #include "../tickets/ticketfixture.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -107,7 +107,7 @@ private Q_SLOTS:
         m_form->show();
         auto* edit = m_form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        QLineEdit* elsewhere = m_form->ui().DBEdit22;
+        QLineEdit* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         // The operator clicks into the field: that activates the form (with or without a window
         // manager) and puts the cursor there.
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget() != edit);
         QCOMPARE(m_shown.size(), bad.size());
         QCOMPARE(edit->text(), QStringLiteral("12,5"));
-        QVERIFY(clickAt(m_form->ui().Button1)); // "Zpět"
+        QVERIFY(clickAt(test::childNamed<QPushButton>(m_form.get(), "Button1"))); // "Zpět"
         QTRY_VERIFY(!m_form->isVisible());
     }
 };

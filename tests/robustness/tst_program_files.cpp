@@ -1,14 +1,16 @@
 // The entry form's creation against a missing or incomplete vahaPLX.ini and sklady.txt: what
 // the user is told, and what the form can still do.
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -75,11 +77,11 @@ private Q_SLOTS:
             QCOMPARE(boxes.boxes()[0].kind, ui::BoxKind::Error);
             QVERIFY2(boxes.boxes()[0].text.contains(message), qPrintable(boxes.boxes()[0].text));
         }
-        QCOMPARE(form.ui().Button5->isEnabled(), scale);
-        QCOMPARE(form.ui().Button7->isEnabled(), scale);
+        QCOMPARE(test::childNamed<QPushButton>(&form, "Button5")->isEnabled(), scale);
+        QCOMPARE(test::childNamed<QPushButton>(&form, "Button7")->isEnabled(), scale);
         QStringList shown;
-        for (int i = 0; i < form.ui().RxDBComboBoxSklad->count(); ++i)
-            shown << form.ui().RxDBComboBoxSklad->itemText(i);
+        for (int i = 0; i < test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->count(); ++i)
+            shown << test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->itemText(i);
         QCOMPARE(shown, warehouses);
     }
 };

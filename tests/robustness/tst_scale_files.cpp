@@ -1,18 +1,20 @@
 // "Brutto" in the entry form against answer files and exchange directories that are not as
 // the scale program should leave them: the message the user sees, and what the ticket keeps.
 #include "../tickets/ticketfixture.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "util/cp1250.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,11 +96,13 @@ private Q_SLOTS:
         QVERIFY(sim.waitForReadyRead(10000)); // "watching ..."
         const auto form = openForm(program);
         m_boxes.clear();
-        QTest::mouseClick(form->ui().Button5, Qt::LeftButton); // "Brutto"
+        QTest::mouseClick(test::childNamed<QPushButton>(form.get(), "Button5"),
+                          Qt::LeftButton); // "Brutto"
         QTRY_VERIFY_WITH_TIMEOUT(!form->logic().readingPending(), 15000);
         const QList<ui::ShownBox> boxes = m_boxes.take();
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
-        QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("30500"));
+        QCOMPARE(test::childNamed<QLineEdit>(form.get(), "EditBrutto")->text(),
+                 QStringLiteral("30500"));
         QVERIFY(form->logic().workingRow().asString(u"alibibrutt").startsWith("30500000|P"));
         QVERIFY(sim.state() == QProcess::NotRunning || sim.waitForFinished(15000));
         QCOMPARE(sim.exitCode(), 0);
@@ -165,14 +169,19 @@ private Q_SLOTS:
         const QByteArray answer = "1;x;30500000|" + alibiRead.toLatin1() + "\r\n";
         m_boxes.clear();
         if (firstGross) {
-            weigh(*form, form->ui().Button5, program, answer);
-            QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("30500"));
+            weigh(*form, test::childNamed<QPushButton>(form.get(), "Button5"), program, answer);
+            QCOMPARE(test::childNamed<QLineEdit>(form.get(), "EditBrutto")->text(),
+                     QStringLiteral("30500"));
         }
-        QLineEdit* const edit = tare ? form->ui().EditTara : form->ui().EditBrutto;
+        QLineEdit* const edit = tare ? test::childNamed<QLineEdit>(form.get(), "EditTara")
+                                     : test::childNamed<QLineEdit>(form.get(), "EditBrutto");
         const QString column = tare ? QStringLiteral("alibitara") : QStringLiteral("alibibrutt");
         const QString weightBefore = edit->text();
         const QString alibiBefore = form->logic().workingRow().asString(column);
-        weigh(*form, tare ? form->ui().Button6 : form->ui().Button5, program, answer);
+        weigh(*form,
+              tare ? test::childNamed<QPushButton>(form.get(), "Button6")
+                   : test::childNamed<QPushButton>(form.get(), "Button5"),
+              program, answer);
 
         const QList<ui::ShownBox> boxes = m_boxes.take();
         if (message.isEmpty()) {
@@ -214,16 +223,17 @@ private Q_SLOTS:
         if (fault == QStringLiteral("no-configuration"))
             QVERIFY(QFile::remove(program.ini));
         m_boxes.clear();
-        QTest::mouseClick(form->ui().Button5, Qt::LeftButton);
+        QTest::mouseClick(test::childNamed<QPushButton>(form.get(), "Button5"), Qt::LeftButton);
         QVERIFY(!form->logic().readingPending()); // ended within the click
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(form->ui().Button6->isEnabled());
+        QVERIFY(test::childNamed<QPushButton>(form.get(), "Button6")->isEnabled());
         const QList<ui::ShownBox> boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.contains(QStringLiteral("Požadavek pro váhu")),
                  qPrintable(boxes[0].text));
         QVERIFY2(boxes[0].text.contains(reason), qPrintable(boxes[0].text));
-        QCOMPARE(form->ui().EditBrutto->text(), QStringLiteral("0"));
+        QCOMPARE(test::childNamed<QLineEdit>(form.get(), "EditBrutto")->text(),
+                 QStringLiteral("0"));
         form->logic().close();
     }
 
@@ -309,12 +319,13 @@ private Q_SLOTS:
         form.setTicketId(0);
         form.show();
         m_boxes.clear();
-        QTest::mouseClick(form.ui().Button5, Qt::LeftButton); // "Brutto"
+        QTest::mouseClick(test::childNamed<QPushButton>(&form, "Button5"),
+                          Qt::LeftButton); // "Brutto"
         // The window runs on while the reading waits; it never blocks on a FIFO.
         if (form.logic().readingPending())
-            QVERIFY(!form.ui().Button6->isEnabled());
+            QVERIFY(!test::childNamed<QPushButton>(&form, "Button6")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!form.logic().readingPending(), 15000);
-        QVERIFY(form.ui().Button6->isEnabled());
+        QVERIFY(test::childNamed<QPushButton>(&form, "Button6")->isEnabled());
 
         const QList<ui::ShownBox> boxes = m_boxes.take();
         if (message.isEmpty()) {
@@ -324,12 +335,12 @@ private Q_SLOTS:
             QVERIFY2(boxes[0].text.contains(message), qPrintable(boxes[0].text));
         }
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(form.ui().EditBrutto->text(), brutto);
+        QCOMPARE(test::childNamed<QLineEdit>(&form, "EditBrutto")->text(), brutto);
         QCOMPARE(form.logic().workingRow().asString(u"alibibrutt"), alibi);
         // A planted link is replaced, never written through.
         QCOMPARE(test::readFile(elsewhere), QByteArray("a;b;30500|A1\r\n"));
         // What the form shows is what "Uložit" keeps.
-        QTest::mouseClick(form.ui().Button2, Qt::LeftButton);
+        QTest::mouseClick(test::childNamed<QPushButton>(&form, "Button2"), Qt::LeftButton);
         QVERIFY2(m_boxes.boxes().isEmpty(), qPrintable(m_boxes.boxes().value(0).text));
         const int id = int(m_f->db().scalarInt(QStringLiteral("select max(id) from vazlab")));
         QCOMPARE(m_f->ticket(id, QStringLiteral("alibibrutt")), alibi);

@@ -3,10 +3,10 @@
 // hold, numbers too big for their column and impossible dates are refused with a message and
 // nothing is saved; texts longer than their column stop at the column's width.
 #include "../tickets/ticketfixture.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,9 +149,11 @@ private Q_SLOTS:
         QVERIFY(e);
         e->setFocus();
         e->selectAll();
-        e->insert(typed);                  // as pasted: the edit's own limits apply
-        m_form->ui().DBEdit22->setFocus(); // leaving the control writes its column
-        QTest::mouseClick(m_form->ui().Button2, Qt::LeftButton); // "Uložit"
+        e->insert(typed); // as pasted: the edit's own limits apply
+        test::childNamed<QLineEdit>(m_form.get(), "DBEdit22")
+            ->setFocus(); // leaving the control writes its column
+        QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button2"),
+                          Qt::LeftButton); // "Uložit"
 
         const QList<ui::ShownBox> boxes = m_boxes.take();
         if (error.isEmpty()) {
@@ -167,7 +170,8 @@ private Q_SLOTS:
             }
             QVERIFY(m_form->isVisible());
             QCOMPARE(m_f->db().scalarInt(QStringLiteral("select count(*) from vazlab")), before);
-            QTest::mouseClick(m_form->ui().Button1, Qt::LeftButton); // "Zpět"
+            QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button1"),
+                              Qt::LeftButton); // "Zpět"
             QVERIFY(!m_form->isVisible());
         }
     }

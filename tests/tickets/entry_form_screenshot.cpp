@@ -7,19 +7,35 @@
 #include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "util/fileutil.h"
 #include "util/pumpingdelay.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
 using namespace vaha;
+
+namespace {
+
+// A control of the form by its object name.
+template <typename T> T& control(const QWidget& form, const char* name) {
+    T* const found = form.findChild<T*>(QLatin1StringView(name));
+    if (!found)
+        throw Error(QStringLiteral("The form has no ") + QLatin1StringView(name));
+    return *found;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -60,10 +76,9 @@ int main(int argc, char** argv) {
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             throw Error(QStringLiteral("The form was not shown"));
-        Ui::TicketEntryForm& u = form.ui();
         tickets::TicketEditor& t = form.logic();
 
-        u.DBRadioGroup1_0->click();
+        control<QRadioButton>(form, "DBRadioGroup1_0").click();
         t.workingRow().setString(u"ico", QStringLiteral("46900853"));
         t.partnerByIco(*book.partnerList());
         t.workingRow().setString(u"certifikat3", QStringLiteral("K-2025/117"));
@@ -76,19 +91,20 @@ int main(int argc, char** argv) {
         t.workingRow().setDisplayText(u"vlhkost", QStringLiteral("13,2"));
         t.workingRow().setDisplayText(u"objem_hmot", QStringLiteral("78,5"));
         t.workingRow().setDisplayText(u"necistoty", QStringLiteral("1,1"));
-        u.RxDBComboBoxSklad->setCurrentIndex(0);
-        t.workingRow().setString(u"sklad", u.RxDBComboBoxSklad->currentText());
+        control<QComboBox>(form, "RxDBComboBoxSklad").setCurrentIndex(0);
+        t.workingRow().setString(u"sklad",
+                                 control<QComboBox>(form, "RxDBComboBoxSklad").currentText());
         t.workingRow().setString(u"dodacilist", QStringLiteral("DL 4471"));
-        u.CheckBox1->click();
+        control<QCheckBox>(form, "CheckBox1").click();
         // Gross and tare as the scale program answers them, in grams: a lorry of 38 000 kg,
         // 14 000 kg empty; the ticket holds kilograms.
         writeLinesCp1250(scale + QStringLiteral("/aktualni.log"),
                          {QStringLiteral("1;10.03.2025 07:41:12;38000000|V1-118")});
-        u.Button5->click();
+        control<QPushButton>(form, "Button5").click();
         writeLinesCp1250(scale + QStringLiteral("/aktualni.log"),
                          {QStringLiteral("1;10.03.2025 07:52:40;14000000|V1-119")});
-        u.Button6->click();
-        u.EditPOZNAMKA->setFocus();
+        control<QPushButton>(form, "Button6").click();
+        control<QLineEdit>(form, "EditPOZNAMKA").setFocus();
         pumpingDelay(300);
         if (!form.grab().save(out))
             throw Error(QStringLiteral("Cannot save ") + out);

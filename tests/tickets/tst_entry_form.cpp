@@ -1,20 +1,25 @@
 // The entry form window: its controls, the bound edits, focus-driven look-ups, Enter as Tab,
 // the save through "Uložit" and a reading the user overtakes by leaving the form.
 #include "lookup/addressbookdialog.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
-#include "ui_ticketentryform.h"
 #include "util/cp1250.h"
 #include "vocabulary/ticketrules.h"
+#include "widgets/dateedit.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,10 +52,10 @@ class TestEntryForm : public QObject {
     std::unique_ptr<TicketEntryForm> m_form;
     ui::ModalRecorder m_boxes;
 
-    Ui::TicketEntryForm& u() { return m_form->ui(); }
     TicketEditor& logic() { return m_form->logic(); }
+    // A control of the form by its object name.
     template <typename T = QWidget> T* child(const QString& name) {
-        return m_form->findChild<T*>(name);
+        return test::childNamed<T>(m_form.get(), name);
     }
 
     void openForm(int id) {
@@ -141,12 +146,13 @@ private Q_SLOTS:
         for (const char* name : {"EditBrutto", "EditTara", "EditNetto", "DBEdit22",
                                  "RxDBComboBoxSklad", "ButtonK", "ButtonS"})
             QCOMPARE(child(QString::fromLatin1(name))->font().pointSize(), 10);
-        QCOMPARE(u().DBRadioGroup1_0->font().pointSize(), 11);
-        QCOMPARE(u().DBRadioGroup1_0->text(), QStringLiteral("01  příjem"));
-        QCOMPARE(u().DBRadioGroup1_1->text(), QStringLiteral("04  výdej"));
-        QCOMPARE(u().RxDBComboBoxSklad->maxVisibleItems(), 10);
-        QVERIFY(u().RxDBComboBoxSklad->isEditable());
-        QCOMPARE(u().RxDBComboBoxSklad->itemText(1), QStringLiteral("02 Sila Kojetín"));
+        QCOMPARE(child<QRadioButton>("DBRadioGroup1_0")->font().pointSize(), 11);
+        QCOMPARE(child<QRadioButton>("DBRadioGroup1_0")->text(), QStringLiteral("01  příjem"));
+        QCOMPARE(child<QRadioButton>("DBRadioGroup1_1")->text(), QStringLiteral("04  výdej"));
+        QCOMPARE(child<QComboBox>("RxDBComboBoxSklad")->maxVisibleItems(), 10);
+        QVERIFY(child<QComboBox>("RxDBComboBoxSklad")->isEditable());
+        QCOMPARE(child<QComboBox>("RxDBComboBoxSklad")->itemText(1),
+                 QStringLiteral("02 Sila Kojetín"));
         const QStringList expected{
             "DBDateEdit1",   "DBRadioGroup1_0", "DBRadioGroup1_1",   "EditICO",
             "DBEditSmlouva", "DBEdit16",        "DBEdit12",          "DBEdit13",
@@ -160,12 +166,12 @@ private Q_SLOTS:
             "Button5",       "Button6",         "Button7",           "CheckBox1",
             "ButtonS",       "DBEdit1"};
         QStringList order;
-        QWidget* w = u().DBDateEdit1;
+        QWidget* w = child<ui::DateEdit>("DBDateEdit1");
         do {
             if (expected.contains(w->objectName()) && !order.contains(w->objectName()))
                 order << w->objectName();
             w = w->nextInFocusChain();
-        } while (w != u().DBDateEdit1);
+        } while (w != child<ui::DateEdit>("DBDateEdit1"));
         QCOMPARE(order, expected);
         for (const char* name : {"DBEdit4", "DBEdit6", "DBEdit7", "DBEdit17", "DBEdit1"})
             QVERIFY(child<QLineEdit>(QString::fromLatin1(name))->isReadOnly());
@@ -173,18 +179,19 @@ private Q_SLOTS:
 
     void newTicketAndTypeChoice() {
         openForm(0);
-        QCOMPARE(u().DBEdit1->text(), QStringLiteral("0"));
-        QVERIFY(!u().DBRadioGroup1_0->isChecked()); // "01  příjem" is no stored type
-        QVERIFY(!u().DBRadioGroup1_1->isChecked());
-        QCOMPARE(u().DBDateEdit1->date(), QDate::currentDate());
-        QVERIFY(u().Button5->isEnabled());
+        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QStringLiteral("0"));
+        QVERIFY(
+            !child<QRadioButton>("DBRadioGroup1_0")->isChecked()); // "01  příjem" is no stored type
+        QVERIFY(!child<QRadioButton>("DBRadioGroup1_1")->isChecked());
+        QCOMPARE(child<ui::DateEdit>("DBDateEdit1")->date(), QDate::currentDate());
+        QVERIFY(child<QPushButton>("Button5")->isEnabled());
         QVERIFY(logic().workingRow().isNull(u"datbrutto"));
         // On the button's text, where a radio button takes clicks.
-        QTest::mouseClick(u().DBRadioGroup1_1, Qt::LeftButton, {},
-                          QPoint(10, u().DBRadioGroup1_1->height() / 2));
+        QTest::mouseClick(child<QRadioButton>("DBRadioGroup1_1"), Qt::LeftButton, {},
+                          QPoint(10, child<QRadioButton>("DBRadioGroup1_1")->height() / 2));
         QCOMPARE(logic().workingRow().asString(u"typdokladu"), typeDepartureStored());
-        u().RxDBComboBoxSklad->setFocus();
-        u().RxDBComboBoxSklad->setCurrentIndex(0);
+        child<QComboBox>("RxDBComboBoxSklad")->setFocus();
+        child<QComboBox>("RxDBComboBoxSklad")->setCurrentIndex(0);
         // The save may wait for another workstation: the wait cursor shows while it runs.
         bool waitCursorAtCommit = false;
         db::Connection& c = m_f->context().connection;
@@ -194,7 +201,7 @@ private Q_SLOTS:
                 waitCursorAtCommit = QApplication::overrideCursor() &&
                                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         });
-        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); // "Uložit"
         c.setStatementObserver([this](const QString& s) { m_f->statements.append(s); });
         QVERIFY(waitCursorAtCommit);
         QVERIFY(!m_form->isVisible());
@@ -204,10 +211,10 @@ private Q_SLOTS:
                  QStringLiteral("1|01 Sklad Hrušovany"));
 
         openForm(id);
-        QVERIFY(u().DBRadioGroup1_1->isChecked());
-        QCOMPARE(u().DBEdit1->text(), QStringLiteral("1"));
-        QCOMPARE(u().RxDBComboBoxSklad->currentIndex(), 0);
-        QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
+        QVERIFY(child<QRadioButton>("DBRadioGroup1_1")->isChecked());
+        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("RxDBComboBoxSklad")->currentIndex(), 0);
+        QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton); // "Zpět"
         QVERIFY(!m_form->isVisible());
         QVERIFY(!logic().workingRow().isOpen());
     }
@@ -244,43 +251,44 @@ private Q_SLOTS:
         QFETCH(QString, focus);
         QFETCH(QString, partner);
         openForm(0);
-        u().EditICO->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(u().EditICO, ico);
+        child<QLineEdit>("EditICO")->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(child<QLineEdit>("EditICO"), ico);
         child(next)->setFocus(Qt::TabFocusReason);
         QCOMPARE(focusName(), focus);
         QCOMPARE(logic().workingRow().asString(u"ico"), ico); // written before the look-up ran
-        QCOMPARE(u().DBEdit7->text(), partner);
+        QCOMPARE(child<QLineEdit>("DBEdit7")->text(), partner);
     }
 
     void addressBook() {
         openForm(0);
-        u().EditICO->setFocus();
+        child<QLineEdit>("EditICO")->setFocus();
         QTimer::singleShot(0, this, [this] {
             QVERIFY(QApplication::activeModalWidget() == m_book.get());
             QVERIFY(m_book->partnerList()->locate(u"ico", QStringLiteral("87654321")));
-            m_book->takePartner(); // "Převzít"
+            test::childNamed<QPushButton>(m_book.get(), "Button1")->click(); // "Převzít"
         });
-        QTest::mouseClick(u().ButtonA, Qt::LeftButton);
-        QCOMPARE(u().DBEdit7->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
-        QCOMPARE(u().DBEdit6->text(), QStringLiteral("CZ87654321"));
-        QCOMPARE(u().DBEdit9->text(), QStringLiteral("Mlýnská 12"));
+        QTest::mouseClick(child<QPushButton>("ButtonA"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEdit7")->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
+        QCOMPARE(child<QLineEdit>("DBEdit6")->text(), QStringLiteral("CZ87654321"));
+        QCOMPARE(child<QLineEdit>("DBEdit9")->text(), QStringLiteral("Mlýnská 12"));
         reactivate();
         QCOMPARE(focusName(), QStringLiteral("DBEditSmlouva"));
 
         QTimer::singleShot(0, this, [this] {
             QVERIFY(m_book->partnerList()->locate(u"ico", QStringLiteral("12345678")));
-            m_book->goBack(); // "Zpět": nothing taken
+            test::childNamed<QPushButton>(m_book.get(), "Button2")
+                ->click(); // "Zpět": nothing taken
         });
-        QTest::mouseClick(u().ButtonA, Qt::LeftButton);
-        QCOMPARE(u().DBEdit7->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
+        QTest::mouseClick(child<QPushButton>("ButtonA"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEdit7")->text(), QStringLiteral("Mlýn Kojetín s.r.o."));
     }
 
     void commodity() {
         openForm(0);
-        u().DBEdit16->setFocus();
-        QTest::keyClicks(u().DBEdit16, "RE");
-        QTest::keyClick(u().DBEdit16, Qt::Key_Tab);
-        QCOMPARE(u().DBEdit18->text(), QStringLiteral("Řepka olejná"));
+        child<QLineEdit>("DBEdit16")->setFocus();
+        QTest::keyClicks(child<QLineEdit>("DBEdit16"), "RE");
+        QTest::keyClick(child<QLineEdit>("DBEdit16"), Qt::Key_Tab);
+        QCOMPARE(child<QLineEdit>("DBEdit18")->text(), QStringLiteral("Řepka olejná"));
         QCOMPARE(focusName(), QStringLiteral("DBEdit12"));
 
         // "K": the search dialog over the commodity list, accepted.
@@ -292,11 +300,11 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btok")),
                               Qt::LeftButton);
         });
-        QTest::mouseClick(u().ButtonK, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("ButtonK"), Qt::LeftButton);
         QCOMPARE(logic().workingRow().asString(u"komodita") + u'|' +
                      logic().workingRow().asString(u"nomenkla"),
                  QStringLiteral("PS|1001"));
-        QCOMPARE(u().DBEdit18->text(), QStringLiteral("Pšenice potravinářská"));
+        QCOMPARE(child<QLineEdit>("DBEdit18")->text(), QStringLiteral("Pšenice potravinářská"));
         reactivate();
         QCOMPARE(focusName(), QStringLiteral("DBEdit12"));
 
@@ -307,7 +315,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btcancel")),
                               Qt::LeftButton);
         });
-        QTest::mouseClick(u().ButtonK, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("ButtonK"), Qt::LeftButton);
         reactivate();
         QCOMPARE(focusName(), QStringLiteral("DBEdit16"));
         QCOMPARE(logic().workingRow().asString(u"komodita"), QStringLiteral("PS"));
@@ -315,78 +323,79 @@ private Q_SLOTS:
 
     void weightsTypedEnterAndCertificate() {
         openForm(0);
-        u().EditBrutto->setFocus();
-        u().EditBrutto->selectAll();
-        QTest::keyClick(u().EditBrutto, Qt::Key_3);
+        child<QLineEdit>("EditBrutto")->setFocus();
+        child<QLineEdit>("EditBrutto")->selectAll();
+        QTest::keyClick(child<QLineEdit>("EditBrutto"), Qt::Key_3);
         QVERIFY(!logic().workingRow().isNull(u"datbrutto")); // one digit stamps
-        QTest::keyClicks(u().EditBrutto, "0,5");
-        QTest::keyClick(u().EditBrutto, Qt::Key_Return); // Enter moves on as Tab does
+        QTest::keyClicks(child<QLineEdit>("EditBrutto"), "0,5");
+        QTest::keyClick(child<QLineEdit>("EditBrutto"),
+                        Qt::Key_Return); // Enter moves on as Tab does
         QCOMPARE(focusName(), QStringLiteral("EditTara"));
-        QCOMPARE(u().EditNetto->text(), QStringLiteral("0")); // no tare yet
-        u().EditTara->selectAll();
-        QTest::keyClicks(u().EditTara, "10,2");
-        QTest::keyClick(u().EditTara, Qt::Key_Tab);
-        QCOMPARE(u().EditNetto->text(), QStringLiteral("20,3"));
+        QCOMPARE(child<QLineEdit>("EditNetto")->text(), QStringLiteral("0")); // no tare yet
+        child<QLineEdit>("EditTara")->selectAll();
+        QTest::keyClicks(child<QLineEdit>("EditTara"), "10,2");
+        QTest::keyClick(child<QLineEdit>("EditTara"), Qt::Key_Tab);
+        QCOMPARE(child<QLineEdit>("EditNetto")->text(), QStringLiteral("20,3"));
         QCOMPARE(logic().workingRow().displayText(u"netto"), QStringLiteral("20,3"));
 
-        u().DBEdit12->setFocus();
-        QTest::keyClick(u().DBEdit12, Qt::Key_Enter);
+        child<QLineEdit>("DBEdit12")->setFocus();
+        QTest::keyClick(child<QLineEdit>("DBEdit12"), Qt::Key_Enter);
         QCOMPARE(focusName(), QStringLiteral("DBEdit13"));
-        u().CheckBox1->setFocus();
-        QTest::keyClick(u().CheckBox1, Qt::Key_Return);
+        child<QCheckBox>("CheckBox1")->setFocus();
+        QTest::keyClick(child<QCheckBox>("CheckBox1"), Qt::Key_Return);
         QCOMPARE(focusName(), QStringLiteral("CheckBox1"));
-        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
-        QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
-        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
-        QCOMPARE(u().DBEditCertifikat->text(), QString());
+        QTest::mouseClick(child<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(), siteCertificate());
+        QTest::mouseClick(child<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(), QString());
         QVERIFY(!logic().workingRow().isNull(u"certifikat"));
 
         // Text that is no number keeps the focus in its edit, with the conversion error.
-        u().EditNetto->setFocus();
-        QTest::keyClicks(u().EditNetto, "x");
-        u().DBEdit22->setFocus();
+        child<QLineEdit>("EditNetto")->setFocus();
+        QTest::keyClicks(child<QLineEdit>("EditNetto"), "x");
+        child<QLineEdit>("DBEdit22")->setFocus();
         QTRY_COMPARE(focusName(), QStringLiteral("EditNetto"));
         const auto boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QStringLiteral("Hodnota „20,3x“ v poli NETTO není číslo."));
-        u().EditNetto->setText(QStringLiteral("20,3"));
-        QTest::mouseClick(u().Button1, Qt::LeftButton);
+        child<QLineEdit>("EditNetto")->setText(QStringLiteral("20,3"));
+        QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
     }
 
     // A save that cannot be done keeps the form as the operator had it; "Uložit" once the cause
     // is gone saves the ticket once and closes the form.
     void aRefusedSaveKeepsTheForm() {
         openForm(0);
-        u().DBEdit12->setFocus();
-        QTest::keyClicks(u().DBEdit12, "2B3 4567");
-        u().EditBrutto->setFocus();
-        u().EditBrutto->selectAll();
-        QTest::keyClicks(u().EditBrutto, "30500");
-        u().EditPOZNAMKA->setFocus();
-        QTest::keyClicks(u().EditPOZNAMKA, "neztratit");
-        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
+        child<QLineEdit>("DBEdit12")->setFocus();
+        QTest::keyClicks(child<QLineEdit>("DBEdit12"), "2B3 4567");
+        child<QLineEdit>("EditBrutto")->setFocus();
+        child<QLineEdit>("EditBrutto")->selectAll();
+        QTest::keyClicks(child<QLineEdit>("EditBrutto"), "30500");
+        child<QLineEdit>("EditPOZNAMKA")->setFocus();
+        QTest::keyClicks(child<QLineEdit>("EditPOZNAMKA"), "neztratit");
+        QTest::mouseClick(child<QCheckBox>("CheckBox1"), Qt::LeftButton);
         const QString stamp = logic().workingRow().asString(u"datbrutto");
         QVERIFY(!stamp.isEmpty());
         QFile::remove(QStringLiteral("aa.txt"));
         QDir().mkpath(QStringLiteral("aa.txt")); // the script file cannot be written
         const qint64 before = m_f->db().scalarInt("select count(*) from vazlab");
-        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); // "Uložit"
         auto boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.startsWith(QStringLiteral("Soubor se skriptem uložení")),
                  qPrintable(boxes[0].text));
         QVERIFY(m_form->isVisible());
         QVERIFY(logic().workingRow().isEditing());
-        QVERIFY(!u().EditPOZNAMKA->isReadOnly());
-        QCOMPARE(u().DBEdit12->text(), QStringLiteral("2B3 4567"));
-        QCOMPARE(u().EditBrutto->text(), QStringLiteral("30500"));
-        QCOMPARE(u().EditPOZNAMKA->text(), QStringLiteral("neztratit"));
-        QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
-        QVERIFY(u().CheckBox1->isChecked());
+        QVERIFY(!child<QLineEdit>("EditPOZNAMKA")->isReadOnly());
+        QCOMPARE(child<QLineEdit>("DBEdit12")->text(), QStringLiteral("2B3 4567"));
+        QCOMPARE(child<QLineEdit>("EditBrutto")->text(), QStringLiteral("30500"));
+        QCOMPARE(child<QLineEdit>("EditPOZNAMKA")->text(), QStringLiteral("neztratit"));
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(), siteCertificate());
+        QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
         QCOMPARE(logic().workingRow().asString(u"datbrutto"), stamp);
 
         QDir().rmdir(QStringLiteral("aa.txt"));
-        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit" again
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); // "Uložit" again
         QVERIFY(!m_form->isVisible());
         QCOMPARE(m_f->db().scalarInt("select count(*) from vazlab"), before + 1);
         QCOMPARE(
@@ -417,16 +426,16 @@ private Q_SLOTS:
         const int id =
             m_f->insertTicket("2030-01-02", 40 + choice, "poznamka, tara", "'původní', 0");
         openForm(id);
-        u().EditPOZNAMKA->setFocus();
-        u().EditPOZNAMKA->selectAll();
-        QTest::keyClicks(u().EditPOZNAMKA, "moje");
+        child<QLineEdit>("EditPOZNAMKA")->setFocus();
+        child<QLineEdit>("EditPOZNAMKA")->selectAll();
+        QTest::keyClicks(child<QLineEdit>("EditPOZNAMKA"), "moje");
         m_f->db().exec(QStringLiteral("update vazlab set tara = 12.5 where id = %1").arg(id));
         QStringList buttons;
         m_boxes.onQuestion = [&](const ui::ShownBox&, const QStringList& b) {
             buttons = b;
             return choice;
         };
-        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); // "Uložit"
         m_boxes.onQuestion = {};
         const auto boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
@@ -440,8 +449,8 @@ private Q_SLOTS:
         QCOMPARE(m_f->ticket(id, "concat(tara, '|', poznamka)"), stored);
         if (!closed) {
             QVERIFY(logic().workingRow().isEditing());
-            QCOMPARE(u().EditPOZNAMKA->text(), shown);
-            QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
+            QCOMPARE(child<QLineEdit>("EditPOZNAMKA")->text(), shown);
+            QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton); // "Zpět"
         }
     }
 
@@ -450,24 +459,24 @@ private Q_SLOTS:
     // The number comes from vahaPLX.ini when the site names one there.
     void certificateBoxMatchesTheField() {
         openForm(0);
-        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
-        QCOMPARE(u().DBEditCertifikat->text(), siteCertificate());
-        QTest::mouseClick(u().Button1, Qt::LeftButton); // "Zpět"
+        QTest::mouseClick(child<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(), siteCertificate());
+        QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton); // "Zpět"
         openForm(0);
-        QVERIFY(!u().CheckBox1->isChecked());
-        QCOMPARE(u().DBEditCertifikat->text(), QString());
+        QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(), QString());
         const int with = m_f->insertTicket("2030-01-02", 50, "certifikat", "'CERT-1'");
         openForm(with);
-        QVERIFY(u().CheckBox1->isChecked());
-        u().DBEditCertifikat->setFocus();
-        u().DBEditCertifikat->clear();
-        u().DBEdit22->setFocus();
-        QVERIFY(!u().CheckBox1->isChecked());
-        u().DBEditCertifikat->setFocus();
-        u().DBEditCertifikat->insert(QStringLiteral("RUČNĚ"));
-        u().DBEdit22->setFocus();
-        QVERIFY(u().CheckBox1->isChecked());
-        QTest::mouseClick(u().Button1, Qt::LeftButton);
+        QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+        child<QLineEdit>("DBEditCertifikat")->setFocus();
+        child<QLineEdit>("DBEditCertifikat")->clear();
+        child<QLineEdit>("DBEdit22")->setFocus();
+        QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
+        child<QLineEdit>("DBEditCertifikat")->setFocus();
+        child<QLineEdit>("DBEditCertifikat")->insert(QStringLiteral("RUČNĚ"));
+        child<QLineEdit>("DBEdit22")->setFocus();
+        QVERIFY(child<QCheckBox>("CheckBox1")->isChecked());
+        QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
 
         // The site's own number.
         const QString dir = QDir::currentPath() + QStringLiteral("/jina");
@@ -478,20 +487,21 @@ private Q_SLOTS:
                                            .arg(m_exchange)));
         m_form->loadSettings(dir + u'/');
         openForm(0);
-        QTest::mouseClick(u().CheckBox1, Qt::LeftButton);
-        QCOMPARE(u().DBEditCertifikat->text(), QStringLiteral("EU-ISCC-Cert-CZ999-00000001"));
-        QTest::mouseClick(u().Button2, Qt::LeftButton); // "Uložit"
+        QTest::mouseClick(child<QCheckBox>("CheckBox1"), Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>("DBEditCertifikat")->text(),
+                 QStringLiteral("EU-ISCC-Cert-CZ999-00000001"));
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); // "Uložit"
         QVERIFY(!m_form->isVisible());
         QCOMPARE(m_f->db().scalar("select certifikat from vazlab order by id desc limit 1"),
                  QStringLiteral("EU-ISCC-Cert-CZ999-00000001"));
-        QVERIFY(!u().CheckBox1->isChecked());
+        QVERIFY(!child<QCheckBox>("CheckBox1")->isChecked());
         m_form->loadSettings(QDir::currentPath() + u'/');
     }
 
     void readingsFromTheWindow() {
         openForm(0);
         // "Netto" without an answer.
-        QTest::mouseClick(u().Button7, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("Button7"), Qt::LeftButton);
         auto boxes = m_boxes.take();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].kind, ui::BoxKind::Information);
@@ -504,23 +514,27 @@ private Q_SLOTS:
         QTimer::singleShot(100, this, [this] {
             test::writeFile(m_exchange + QStringLiteral("/aktualni.log"), "1;2;30500|A1\r\n");
         });
-        u().Button5->setFocus();
-        QTest::mouseClick(u().Button5, Qt::LeftButton);
+        child<QPushButton>("Button5")->setFocus();
+        QTest::mouseClick(child<QPushButton>("Button5"), Qt::LeftButton);
         QVERIFY(logic().readingPending());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        QVERIFY(!u().Button6->isEnabled() && !u().Button7->isEnabled());
-        QTest::mouseClick(u().Button5, Qt::LeftButton);
-        QTRY_COMPARE(u().EditBrutto->text(), QStringLiteral("30,5"));
+        QVERIFY(!child<QPushButton>("Button6")->isEnabled() &&
+                !child<QPushButton>("Button7")->isEnabled());
+        QTest::mouseClick(child<QPushButton>("Button5"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLineEdit>("EditBrutto")->text(), QStringLiteral("30,5"));
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(u().Button6->isEnabled() && u().Button7->isEnabled());
+        QVERIFY(child<QPushButton>("Button6")->isEnabled() &&
+                child<QPushButton>("Button7")->isEnabled());
         QCOMPARE(focusName(), QStringLiteral("Button5"));
 
         // "Tara" pending while the user leaves with "Zpět": nothing is written afterwards.
-        QTimer::singleShot(150, this, [this] { QTest::mouseClick(u().Button1, Qt::LeftButton); });
+        QTimer::singleShot(150, this, [this] {
+            QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);
+        });
         QTimer::singleShot(250, this, [this] {
             test::writeFile(m_exchange + QStringLiteral("/aktualni.log"), "1;2;10200\r\n");
         });
-        QTest::mouseClick(u().Button6, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>("Button6"), Qt::LeftButton);
         QTRY_VERIFY(!m_form->isVisible());
         QVERIFY(!QApplication::overrideCursor());
         QTest::qWait(400);
@@ -561,9 +575,9 @@ private Q_SLOTS:
         QTemporaryDir empty;
         test::writeFile(empty.path() + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
         m_form->loadSettings(empty.path() + u'/');
-        QVERIFY(!u().Button5->isEnabled());
-        QVERIFY(!u().Button6->isEnabled());
-        QVERIFY(!u().Button7->isEnabled());
+        QVERIFY(!child<QPushButton>("Button5")->isEnabled());
+        QVERIFY(!child<QPushButton>("Button6")->isEnabled());
+        QVERIFY(!child<QPushButton>("Button7")->isEnabled());
     }
 };
 

@@ -63,11 +63,12 @@ class TestScaleExchange : public QObject {
         m_e = std::make_unique<TicketEditor>(m_f->context());
         m_e->create(m_ini, m_tmp.path() + QStringLiteral("/sklady.txt"));
         m_e->open();
-        m_e->stampSuppression = 1;
-        m_e->workingRow().setDisplayText(u"brutto", brutto);
-        m_e->workingRow().setDisplayText(u"tara", tara);
-        m_e->workingRow().setString(u"alibibrutt", QStringLiteral("předchozí"));
-        m_e->stampSuppression = 0;
+        {
+            const TicketEditor::StampPause presetting = m_e->pauseStamps();
+            m_e->workingRow().setDisplayText(u"brutto", brutto);
+            m_e->workingRow().setDisplayText(u"tara", tara);
+            m_e->workingRow().setString(u"alibibrutt", QStringLiteral("předchozí"));
+        }
         return *m_e;
     }
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
                  QStringLiteral("0|0|01  příjem"));
         QCOMPARE(m_f->working("datum"), m_f->db().scalar("select curdate()"));
         QVERIFY(e.workingRow().isEditing());
-        QCOMPARE(e.stampSuppression, 0);
+        QVERIFY(!e.stampsSuppressed());
         QVERIFY(e.commodityList().isOpen());
         // One row per code, the row without a code left out, ordered by name.
         QCOMPARE(e.commodityList().recordCount(), 2);
@@ -176,10 +176,11 @@ private Q_SLOTS:
         QFETCH(bool, grossStamped);
         QFETCH(bool, tareStamped);
         TicketEditor& e = openNew();
-        e.stampSuppression = 1; // setting up is not a weighing
-        e.workingRow().setNull(u"brutto");
-        e.workingRow().setNull(u"tara");
-        e.stampSuppression = 0;
+        {
+            const TicketEditor::StampPause settingUp = e.pauseStamps(); // not a weighing
+            e.workingRow().setNull(u"brutto");
+            e.workingRow().setNull(u"tara");
+        }
         for (const QString& step : steps) {
             const Weight w = step.startsWith(u'b') ? Weight::Gross : Weight::Tare;
             e.weightTyped(w);
@@ -197,11 +198,22 @@ private Q_SLOTS:
 
     void suppressedStampsAndCertificate() {
         TicketEditor& e = openNew();
-        e.stampSuppression = 1;
-        e.workingRow().setFloat(u"brutto", 5);
+        {
+            const TicketEditor::StampPause outer = e.pauseStamps();
+            {
+                const TicketEditor::StampPause inner = e.pauseStamps();
+                QVERIFY(e.stampsSuppressed());
+            }
+            // An inner pause ending leaves the outer one in force.
+            QVERIFY(e.stampsSuppressed());
+            e.workingRow().setFloat(u"brutto", 5);
+            e.weightTyped(Weight::Gross);
+            QVERIFY(e.workingRow().isNull(u"datbrutto"));
+        }
+        QVERIFY(!e.stampsSuppressed());
         e.weightTyped(Weight::Gross);
-        QVERIFY(e.workingRow().isNull(u"datbrutto"));
-        e.stampSuppression = 0;
+        QVERIFY(!e.workingRow().isNull(u"datbrutto")); // stamps are back after the last pause
+        e.workingRow().setNull(u"datbrutto");
 
         e.setCertificate(true);
         QCOMPARE(e.workingRow().asString(u"certifikat"), siteCertificate());
@@ -221,7 +233,7 @@ private Q_SLOTS:
         m_editor->close();
         QVERIFY(!m_editor->workingRow().isOpen());
         QVERIFY(!m_editor->commodityList().isOpen());
-        QCOMPARE(m_editor->stampSuppression, 1);
+        QVERIFY(m_editor->stampsSuppressed());
         QCOMPARE(m_f->working("spz"), QStringLiteral("1AB 2345"));
         QCOMPARE(m_f->ticket(id, "spz"), QStringLiteral("1AB 2345"));
         // Nothing to look up or compute in a closed row.

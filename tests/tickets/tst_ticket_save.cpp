@@ -233,7 +233,7 @@ private Q_SLOTS:
         // The operator keeps the ticket: the row is editable again and stamps what changes.
         QVERIFY(e->workingRow().isEditing());
         QCOMPARE(e->workingRow().asString(u"spz"), QStringLiteral("NOVÁ"));
-        QCOMPARE(e->stampSuppression, 0);
+        QVERIFY(!e->stampsSuppressed());
         QCOMPARE(f.working("spz"), QStringLiteral("NOVÁ")); // posted before the transaction
         QCOMPARE(test::readFile(scriptPath()).count("\r\n"), 4);
         QCOMPARE(m_save->scriptLines().size(), 4); // kept until the next save
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(inTransaction(f), 0);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(m_save->scriptLines().size(), 3);
-        QCOMPARE(e->stampSuppression, 0); // the row is the operator's again
+        QVERIFY(!e->stampsSuppressed()); // the row is the operator's again
 
         // aa.txt cannot be created: nothing reaches vazlab, the row stays the operator's.
         auto next = open(f, 0);

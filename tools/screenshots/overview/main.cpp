@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 if (rows[i].negative()) {
                     auto* grid = window.findChild<QTableView*>(QStringLiteral("BilanceGrid"));
-                    window.explainBalanceRow(grid->model()->index(int(i), 0));
+                    Q_EMIT grid->doubleClicked(grid->model()->index(int(i), 0));
                     break;
                 }
             }
