@@ -8,9 +8,12 @@
 #include "tickets/ticketentryform.h"
 #include "util/log.h"
 #include "util/sharedfiles.h"
+#include "widgets/afterfirstpaint.h"
 #include "widgets/guarded.h"
 
+#include <QAbstractScrollArea>
 #include <QFont>
+#include <memory>
 
 namespace vaha::app {
 
@@ -47,10 +50,22 @@ int runVahaPLX(int argc, char** argv) {
     setUpApplication();
 
     TicketListWindow listWindow(context);
-    tickets::TicketEntryForm entryForm(context, &listWindow);
-    lookup::AddressBookDialog addressBook(&listWindow);
-    listWindow.setEntryForm(&entryForm);
-    entryForm.setAddressBook(&addressBook);
+    // The entry form and its address book are not needed for the first list: they are made
+    // once the list is on the screen (their own start-up reports follow it), or at the first
+    // ticket opened before that.
+    std::unique_ptr<lookup::AddressBookDialog> addressBook;
+    std::unique_ptr<tickets::TicketEntryForm> entryForm;
+    auto makeEntryForm = [&]() -> tickets::TicketEntryForm* {
+        if (!entryForm) {
+            entryForm = std::make_unique<tickets::TicketEntryForm>(context, &listWindow);
+            addressBook = std::make_unique<lookup::AddressBookDialog>(&listWindow);
+            entryForm->setAddressBook(addressBook.get());
+        }
+        return entryForm.get();
+    };
+    listWindow.setEntryFormMaker(makeEntryForm);
+    if (auto* grid = listWindow.findChild<QAbstractScrollArea*>(QStringLiteral("suiDBGrid1")))
+        ui::runAfterFirstPaint(grid->viewport(), [&] { listWindow.setEntryForm(makeEntryForm()); });
 
     listWindow.show();
     return QApplication::exec();

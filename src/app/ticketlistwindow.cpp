@@ -76,6 +76,10 @@ void TicketListWindow::setEntryForm(tickets::TicketEntryForm* entryForm) {
     m_entryForm = entryForm;
 }
 
+void TicketListWindow::setEntryFormMaker(std::function<tickets::TicketEntryForm*()> maker) {
+    m_makeEntryForm = std::move(maker);
+}
+
 void TicketListWindow::setUpGrid() {
     ui::DataGrid* grid = m_ui->suiDBGrid1;
     grid->setQuery(&m_list.query());
@@ -132,6 +136,8 @@ void TicketListWindow::editTicket() {
 }
 
 void TicketListWindow::openTicket(int id) {
+    if (!m_entryForm && m_makeEntryForm)
+        m_entryForm = m_makeEntryForm();
     if (!m_entryForm)
         return;
     m_entryForm->setTicketId(id);

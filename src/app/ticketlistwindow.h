@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -40,6 +41,9 @@ public:
     ~TicketListWindow() override;
 
     void setEntryForm(tickets::TicketEntryForm* entryForm);
+    // Makes the entry form when a ticket is opened before one was set (the program makes its
+    // form once the first list is shown; a key pressed before that still opens it).
+    void setEntryFormMaker(std::function<tickets::TicketEntryForm*()> maker);
 
     AppContext& context() { return m_context; }
     tickets::TicketList& list() { return m_list; }
@@ -86,6 +90,7 @@ private:
     OverviewController* m_overview = nullptr;
     UpdateController* m_updates = nullptr;
     QPointer<tickets::TicketEntryForm> m_entryForm;
+    std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;
     bool m_shown = false;
 };

@@ -53,8 +53,11 @@ private Q_SLOTS:
         const QStringList session = db::Connection::defaultSessionStatements();
         QCOMPARE(run.statements.size(), session.size() + 1);
         QCOMPARE(run.statements.mid(0, session.size()), session);
-        QCOMPARE(run.statements[0], QStringLiteral("set @@session.sql_mode=\"\""));
-        QCOMPARE(run.statements[1], QStringLiteral("SET names cp1250;"));
+        // One statement, one round trip: automatic commit, then the mode and the code page.
+        QCOMPARE(session.size(), 1);
+        QVERIFY2(run.statements[0].startsWith(
+                     QStringLiteral("SET autocommit=1, @@session.sql_mode=\"\", NAMES cp1250, ")),
+                 qPrintable(run.statements[0]));
         QCOMPARE(run.statements.last().split(u'\n').size(), 5);
         QCOMPARE(logRows(), 1);
 

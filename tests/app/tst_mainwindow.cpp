@@ -177,6 +177,30 @@ private Q_SLOTS:
         QVERIFY(s->boxes.boxes().isEmpty());
     }
 
+    // The program makes its entry form after the first list; a ticket opened before that
+    // makes it through the maker, once.
+    void aTicketOpenedBeforeTheFormIsMadeMakesIt() {
+        auto s = start(m_db->logonSection());
+        std::unique_ptr<tickets::TicketEntryForm> form;
+        int made = 0;
+        s->window->setEntryFormMaker([&] {
+            ++made;
+            form = std::make_unique<tickets::TicketEntryForm>(s->context, s->window.get());
+            return form.get();
+        });
+        s->boxes.clear();
+        for (int opening = 0; opening < 2; ++opening) {
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                shown = form && form->isVisible();
+                form->reject();
+            });
+            child<QPushButton>(s->window.get(), "Button1")->click();
+            QVERIFY(shown);
+        }
+        QCOMPARE(made, 1);
+    }
+
     // Started while another program holds its workstation number, the window says so (a box
     // and its title); once that program's session is gone, it takes the number by itself, the
     // title is its own again and "Nový" opens the entry form.
