@@ -48,7 +48,7 @@ const BatchCommand* findBatchCommand(QStringView firstArgument) {
 }
 
 QString enterProgramDirectory() {
-    const QString caller = QDir::currentPath();
+    QString caller = QDir::currentPath(); // not const: moved out when returned
     const QString program = programDirectory();
     if (!QDir::setCurrent(program)) {
         print(stderr, QStringLiteral("vahaPLX: do adresáře programu %1 nelze přejít; soubory "
