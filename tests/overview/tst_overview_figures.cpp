@@ -4,7 +4,7 @@
 // read with pdftotext.
 #include "overview/intakechart.h"
 #include "overview/summary.h"
-#include "report/pdftext.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 

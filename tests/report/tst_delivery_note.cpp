@@ -2,9 +2,9 @@
 // back with poppler: every text of the layout at its place, values from the ticket, variables
 // with their defaults, real text in embedded fonts, metadata naming the program.
 #include "db/query.h"
-#include "pdftext.h"
 #include "report/deliverynote.h"
 #include "report/reportdocument.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 
 #include <QLocale>

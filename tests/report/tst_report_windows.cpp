@@ -9,6 +9,7 @@
 #include "report/report.h"
 #include "report/templatefile.h"
 #include "site/appcontext.h"
+#include "support/findchild.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
@@ -32,16 +33,10 @@
 
 using namespace vaha;
 using namespace vaha::report;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 const PreparedText* textNamed(const PreparedPage* page, const char* name) {
     if (!page)

@@ -6,6 +6,7 @@
 #include "app/ticketlistwindow.h"
 #include "db/query.h"
 #include "site/appcontext.h"
+#include "support/findchild.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 using namespace vaha;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
@@ -61,13 +63,6 @@ struct Office {
         return q.asString(0);
     }
 };
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 } // namespace
 
