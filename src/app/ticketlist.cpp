@@ -1,24 +1,29 @@
 #include "app/ticketlist.h"
 
 #include "site/appcontext.h"
+#include "vocabulary/ticketvalue.h"
 
 namespace vaha::app {
+
+using Col = vocabulary::TicketColumn;
 
 TicketList::TicketList(AppContext& context) : m_query(&context.connection) {
     m_query.setObjectName(QStringLiteral("ZQuery1"));
 }
 
 QString TicketList::defaultOrderClause() {
-    return QStringLiteral("order by datum DESC, cislodokla DESC");
+    return QStringLiteral("order by %1 DESC, %2 DESC")
+        .arg(columnName(Col::Date), columnName(Col::Number));
 }
 
 QStringList TicketList::listSql(bool notClosed, bool ofDay, DateTimeValue day,
                                 const QString& orderClause) {
     QStringList lines{QStringLiteral("select * from vazlab"), QStringLiteral("where 1=1")};
     if (notClosed)
-        lines.append(QStringLiteral(" and (brutto=0 or tara=0)"));
+        lines.append(QStringLiteral(" and (%1=0 or %2=0)")
+                         .arg(columnName(Col::Gross), columnName(Col::Tare)));
     if (ofDay)
-        lines.append(QStringLiteral(" and datum='") + dateToSqlText(day) + u'\'');
+        lines.append(QStringLiteral(" and %1='%2'").arg(columnName(Col::Date), dateToSqlText(day)));
     lines.append(orderClause);
     return lines;
 }
@@ -31,11 +36,11 @@ void TicketList::refresh(bool notClosed, bool ofDay, DateTimeValue day) {
 }
 
 int TicketList::currentTicketId() const {
-    return int(m_query.asInt(u"id"));
+    return int(integerOf(m_query, Col::Id));
 }
 
 QString TicketList::currentTicketIdText() const {
-    return m_query.asString(u"id");
+    return textOf(m_query, Col::Id);
 }
 
 } // namespace vaha::app

@@ -7,6 +7,7 @@
 #include "tickets/ticketentryform.h"
 #include "ui_ticketlistwindow.h"
 #include "util/configuration.h"
+#include "vocabulary/ticketcolumns.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -16,60 +17,15 @@
 namespace vaha::app {
 namespace {
 
+// The list's columns and their captions, in the table's order.
 QList<ui::GridColumn> listColumns() {
-    const Qt::Alignment right = Qt::AlignRight, centre = Qt::AlignHCenter;
-    auto col = [](const char* field, const char* caption = "",
-                  std::optional<Qt::Alignment> cells = {}, std::optional<Qt::Alignment> title = {},
-                  int width = -1) {
-        return ui::GridColumn{QString::fromLatin1(field), QString::fromUtf8(caption), cells, title,
-                              width};
-    };
-    return {
-        col("CISLODOKLA", "Číslo dokl."),
-        col("DATUM", "Datum", right, centre),
-        col("TYPDOKLADU", "Typ dokladu"),
-        col("SKLAD", "Sklad", centre, centre),
-        col("DEALER", "Dealer", centre),
-        col("KODPAR", "Kod partnera", {}, {}, 45),
-        col("NAZEVPODNI"),
-        col("SIDLO"),
-        col("ULICE"),
-        col("PSC"),
-        col("POSTA"),
-        col("SPZ"),
-        col("KOMODITA", "Komodita"),
-        col("NOMENKLA", "Zboží"),
-        col("NAZEVOSIVA", "Název zboží"),
-        col("BRUTTO", "", {}, right),
-        col("TARA", "", {}, right),
-        col("NETTO", "", {}, right),
-        col("MJ"),
-        col("VLHKOST", "Vlhkost", {}, right),
-        col("SRAZKA_VLH"),
-        col("OBJEM_HMOT"),
-        col("PODIL_SITO", "Podíl síto", centre),
-        col("OBSAH_N", "", {}, right),
-        col("NECISTOTY", "", {}, right),
-        col("SRAZKA_NECI"),
-        col("VYKUP", "Výkup", {}, right),
-        col("SUSENI", "", {}, right),
-        col("CISTENI", "", {}, right),
-        col("CERTIFIKAT", "", {}, centre),
-        col("DATCASVST", "Změněno", right, centre),
-        col("DAT_DODAVKY", "Dat.dodávky"),
-        col("DODANONETTO", "Doda Netto", {}, right),
-        col("DODAVHLKOST", "Dod Vlhk", {}, right),
-        col("SRAZKY1", "", {}, right),
-        col("SRAZKY2", "", {}, right),
-        col("DOKLADODBE", "Doklad odběratele", {}, centre),
-        col("KONTRAKT"),
-        col("DATBRUTTO", "", {}, centre),
-        col("DATTARA", "", {}, centre),
-        col("DATNETTO", "", {}, centre),
-        col("PLXDL"),
-        col("CERTIFIKAT3"),
-        col("DISPOZICE"),
-    };
+    QList<ui::GridColumn> columns;
+    for (const vocabulary::TicketColumnInfo& c : vocabulary::ticketColumns()) {
+        if (c.listed)
+            columns.append({c.name.toString().toUpper(), QString::fromUtf8(c.caption),
+                            c.cellAlignment, c.titleAlignment, c.listWidth});
+    }
+    return columns;
 }
 
 } // namespace

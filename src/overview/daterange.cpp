@@ -1,6 +1,7 @@
 #include "overview/daterange.h"
 
 #include "util/error.h"
+#include "vocabulary/ticketcolumns.h"
 
 #include <QRegularExpression>
 
@@ -57,7 +58,9 @@ DateRange isoWeek(int yearWeek) {
 }
 
 QString rangeCondition(const DateRange& range) {
-    return QStringLiteral("datum between %1 and %2").arg(sqlDate(range.from), sqlDate(range.to));
+    return QStringLiteral("%1 between %2 and %3")
+        .arg(vocabulary::columnName(vocabulary::TicketColumn::Date), sqlDate(range.from),
+             sqlDate(range.to));
 }
 
 void requireValidRange(const DateRange& range) {

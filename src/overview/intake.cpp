@@ -2,13 +2,15 @@
 
 #include "db/connection.h"
 #include "db/query.h"
-#include "overview/ticketrules.h"
 #include "util/error.h"
+#include "vocabulary/ticketrules.h"
 
 #include <map>
 
 namespace vaha::overview {
 namespace {
+
+using Col = vocabulary::TicketColumn;
 
 // The groups that are not made of days: partners and warehouses.
 QString keyExpression(Grouping grouping) {
@@ -24,8 +26,9 @@ QString nameExpression(Grouping grouping) {
 // The figures of a group: closed and open tickets, received and delivered net weight with the
 // certified part, and the weighted means' products and weights (so that groups add up).
 QStringList sums() {
-    const QString closed = rules::closed(), receipt = rules::receipt(),
-                  delivery = rules::delivery(), certified = rules::certified();
+    const QString closed = vocabulary::closedCondition(), receipt = vocabulary::receiptCondition(),
+                  delivery = vocabulary::deliveryCondition(),
+                  certified = vocabulary::certifiedCondition();
     QStringList sql;
     sql << QStringLiteral(" count(if(%1, 1, null)) as listu,").arg(closed)
         << QStringLiteral(" count(if(%1, null, 1)) as otevrenych,").arg(closed)
@@ -41,8 +44,8 @@ QStringList sums() {
             << QStringLiteral(" sum(if(%1 and %2 is not null, netto, 0)) as %2_netto%3")
                    .arg(closed, column, end);
     };
-    weighted(QStringLiteral("vlhkost"), QStringLiteral(","));
-    weighted(QStringLiteral("necistoty"), QString());
+    weighted(columnName(Col::Moisture), QStringLiteral(","));
+    weighted(columnName(Col::Impurities), QString());
     return sql;
 }
 

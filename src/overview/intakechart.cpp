@@ -1,6 +1,6 @@
 #include "overview/intakechart.h"
 
-#include "overview/ticketrules.h"
+#include "vocabulary/ticketrules.h"
 
 #include <QHash>
 #include <algorithm>
@@ -32,7 +32,7 @@ IntakeChart buildIntakeChart(const std::vector<DailyIntake>& daily, const DateRa
             all.push_back({name, std::vector<double>(days, 0.0), 0});
         }
         IntakeSeries& s = all[*it];
-        const double t = d.kg / rules::kKgPerTonne;
+        const double t = d.kg / vocabulary::kKgPerTonne;
         s.tonnes[std::size_t(range.from.daysTo(d.day))] += t;
         s.total += t;
     }

@@ -4,8 +4,8 @@
 #include "db/query.h"
 #include "overview/intake.h"
 #include "overview/numbers.h"
-#include "overview/ticketrules.h"
 #include "util/error.h"
+#include "vocabulary/ticketrules.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -21,12 +21,14 @@ constexpr double kEpsilonKg = 1e-6;
 // The tickets the balance counts.
 QString counted() {
     return QStringLiteral("%1 and %2 and (%3 or %4)")
-        .arg(rules::closed(), rules::certified(), rules::receipt(), rules::delivery());
+        .arg(vocabulary::closedCondition(), vocabulary::certifiedCondition(),
+             vocabulary::receiptCondition(), vocabulary::deliveryCondition());
 }
 
 // A receipt adds its net weight, a delivery takes it away; a NULL net weight is none.
 QString signedNetto() {
-    return QStringLiteral("if(%1, coalesce(netto, 0), -coalesce(netto, 0))").arg(rules::receipt());
+    return QStringLiteral("if(%1, coalesce(netto, 0), -coalesce(netto, 0))")
+        .arg(vocabulary::receiptCondition());
 }
 
 // The running balance of a commodity since the range's start, ticket after ticket.
@@ -138,7 +140,7 @@ QString periodsSql(const DateRange& range, BalancePeriod period, const QString& 
             .arg(periodKey(period)),
         QStringLiteral("        if(%1, coalesce(netto, 0), 0) as prijem, if(%2, coalesce(netto, "
                        "0), 0) as vydej,")
-            .arg(rules::receipt(), rules::delivery()),
+            .arg(vocabulary::receiptCondition(), vocabulary::deliveryCondition()),
         QStringLiteral("        %1 as prubeh").arg(runningSum()),
         QStringLiteral("      from vazlab %1").arg(indexHint),
         QStringLiteral("      where %1 and %2) t").arg(rangeCondition(range), counted()),
@@ -172,7 +174,7 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
         QStringLiteral("      from vazlab %1").arg(indexHint),
         QStringLiteral("      where %1 and %2 and coalesce(komodita, '') in (%3)) t")
             .arg(rangeCondition(range), counted(), codes.join(QStringLiteral(", "))),
-        QStringLiteral("where %1 and zustatek < 0").arg(rules::delivery()),
+        QStringLiteral("where %1 and zustatek < 0").arg(vocabulary::deliveryCondition()),
         QStringLiteral("order by kod, datum, cislodokla, id")}
         .join(u'\n');
 }

@@ -4,6 +4,7 @@
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketcolumns.h"
 
 namespace vaha::report {
 
@@ -16,7 +17,8 @@ QString deliveryNoteTemplatePath() {
 }
 
 QStringList deliveryNoteSql(const QString& idText) {
-    return {QStringLiteral("select * from vazlab"), QStringLiteral(" where id=") + idText};
+    return {QStringLiteral("select * from ") + vocabulary::ticketTable(),
+            QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
 }
 
 bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,

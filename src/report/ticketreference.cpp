@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "util/error.h"
+#include "vocabulary/ticketcolumns.h"
 
 #include <QRegularExpression>
 
@@ -33,13 +34,16 @@ qint64 resolveTicketId(db::Connection& connection, const TicketReference& refere
     const auto day = [](int y) {
         return QStringLiteral("'%1-00-00'").arg(y, 4, 10, QLatin1Char('0'));
     };
-    QString where = QStringLiteral("where cislodokla = %1 and datum >= %2")
-                        .arg(reference.number)
-                        .arg(day(reference.year));
+    using Col = vocabulary::TicketColumn;
+    const QString id = columnName(Col::Id), date = columnName(Col::Date);
+    QString where = QStringLiteral("where %1 = %2 and %3 >= %4")
+                        .arg(columnName(Col::Number), QString::number(reference.number), date,
+                             day(reference.year));
     if (reference.year < 9999)
-        where += QStringLiteral(" and datum < ") + day(reference.year + 1);
+        where += QStringLiteral(" and ") + date + QStringLiteral(" < ") + day(reference.year + 1);
     db::Query query(&connection);
-    query.setSql({QStringLiteral("select id from vazlab"), where, QStringLiteral("order by id")});
+    query.setSql({QStringLiteral("select %1 from %2").arg(id, vocabulary::ticketTable()), where,
+                  QStringLiteral("order by ") + id});
     query.open();
     const QString shown = QStringLiteral("%1/%2").arg(reference.number).arg(reference.year);
     if (query.isEmpty())

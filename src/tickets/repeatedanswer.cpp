@@ -3,13 +3,17 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "util/error.h"
+#include "vocabulary/ticketvalue.h"
 
 namespace vaha::tickets {
 
 namespace {
 
+using Col = vocabulary::TicketColumn;
+
+// The message names a weight as its column does.
 QString weightName(Weight w) {
-    return w == Weight::Gross ? QStringLiteral("brutto") : QStringLiteral("tara");
+    return columnName(weightColumn(w));
 }
 
 Weight otherWeight(Weight w) {
@@ -35,22 +39,24 @@ void refuseRepeatedAnswer(db::Connection& connection, const QString& alibi, Weig
     // rows, the exact comparison is made here.
     const QString quoted = connection.quote(alibi);
     db::Query stored(&connection);
-    stored.setSql({QStringLiteral("select id, cislodokla, year(datum) as rok, alibibrutt, "
-                                  "alibitara from vazlab"),
-                   QStringLiteral("where alibibrutt = %1 or alibitara = %1").arg(quoted)});
+    const QString gross = columnName(Col::GrossAlibi), tare = columnName(Col::TareAlibi);
+    stored.setSql({QStringLiteral("select %1, year(%2) as rok, %3, %4 from %5")
+                       .arg(vocabulary::columnNames({Col::Id, Col::Number}, u", "),
+                            columnName(Col::Date), gross, tare, vocabulary::ticketTable()),
+                   QStringLiteral("where %1 = %3 or %2 = %3").arg(gross, tare, quoted)});
     stored.open();
     for (stored.first(); !stored.eof(); stored.next()) {
-        const bool sameWeight =
-            stored.asString(alibiColumn(w)) == alibi && stored.asInt(u"id") != qint64(ticketId);
-        const bool otherWeightOfAny = stored.asString(alibiColumn(other)) == alibi;
+        const bool sameWeight = textOf(stored, alibiColumn(w)) == alibi &&
+                                integerOf(stored, Col::Id) != qint64(ticketId);
+        const bool otherWeightOfAny = textOf(stored, alibiColumn(other)) == alibi;
         if (!sameWeight && !otherWeightOfAny)
             continue;
         const Weight storedAs = sameWeight ? w : other;
         const QString where =
-            stored.asInt(u"id") == qint64(ticketId)
+            integerOf(stored, Col::Id) == qint64(ticketId)
                 ? QStringLiteral("uloženo v tomto lístku jako %1").arg(weightName(storedAs))
                 : QStringLiteral("uloženo jako %1 lístku číslo %2/%3")
-                      .arg(weightName(storedAs), stored.asString(u"cislodokla"),
+                      .arg(weightName(storedAs), textOf(stored, Col::Number),
                            stored.asString(u"rok"));
         refuse(alibi, where);
     }

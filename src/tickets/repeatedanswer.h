@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tickets/ticketcolumns.h"
+#include "vocabulary/ticketrules.h"
 
 #include <QString>
 
@@ -9,6 +9,9 @@ class Connection;
 }
 
 namespace vaha::tickets {
+
+// Which reading of a ticket: gross or tare.
+using vocabulary::Weight;
 
 // An alibi text names one weighing of the scale. An answer whose alibi is already stored with
 // another weight (any ticket's gross or tare in vazlab, or the other weight of this ticket) is

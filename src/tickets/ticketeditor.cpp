@@ -6,8 +6,12 @@
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
+#include "vocabulary/ticketvalue.h"
 
 namespace vaha::tickets {
+
+using Col = vocabulary::TicketColumn;
+
 TicketEditor::TicketEditor(AppContext& context, QObject* parent)
     : QObject(parent), m_context(context), m_workingRow(&context.connection),
       m_numberingQuery(&context.connection), m_tableStatements(&context.connection),
@@ -31,7 +35,7 @@ void TicketEditor::create(const QString& programConfigPath, const QString& wareh
     m_programConfigPath = programConfigPath;
     m_scaleDirectory = readScaleDirectory(programConfigPath);
     m_answerSettleMs = readAnswerSettleMs(programConfigPath);
-    m_certificate = readSiteCertificate(programConfigPath, siteCertificate());
+    m_certificate = readSiteCertificate(programConfigPath, vocabulary::siteCertificate());
     m_warehouses.clear();
     for (const Warehouse& w : loadWarehouses(warehousesPath))
         m_warehouses.append(w.shownText);
@@ -55,13 +59,14 @@ void TicketEditor::open() {
     run({QStringLiteral("DROP TABLE IF EXISTS ") + table});
     const QString create = createWorkingTableSql();
     if (m_ticketId != 0) {
-        run({create,
-             QStringLiteral(" select * from vazlab where id = ") + QString::number(m_ticketId)});
+        run({create, QStringLiteral(" select * from vazlab where %1 = ").arg(columnName(Col::Id)) +
+                         QString::number(m_ticketId)});
     } else {
         run({create, QStringLiteral(" select * from vazlab LIMIT 0,0")});
         run({QStringLiteral("INSERT into ") + table + u' ',
-             QStringLiteral("(id,cislodokla,datum,typdokladu)"),
-             QStringLiteral(" values (0,0,NOW(),\"") + typeArrivalShown() + QStringLiteral("\")")});
+             u'(' + vocabulary::columnNames({Col::Id, Col::Number, Col::Date, Col::Type}) + u')',
+             QStringLiteral(" values (0,0,NOW(),\"") + vocabulary::typeArrivalShown() +
+                 QStringLiteral("\")")});
     }
     m_workingRow.setTableName(table);
     m_commodityList.open();
@@ -100,19 +105,22 @@ void TicketEditor::close() {
 
 void TicketEditor::copyPartner(const db::Query& partners) {
     // Column by column as the address book names them.
-    static const std::pair<const char16_t*, const char16_t*> copies[] = {
-        {u"ico", u"ico"},       {u"dic", u"kod_platce"},
-        {u"kodpar", u"kodpar"}, {u"nazevpodni", u"nazevpodni"},
-        {u"sidlo", u"sidlo"},   {u"ulice", u"ulicecislo"},
-        {u"psc", u"psc"},       {u"posta", u"posta"}};
+    static const std::pair<Col, const char16_t*> copies[] = {{Col::Ico, u"ico"},
+                                                             {Col::Dic, u"kod_platce"},
+                                                             {Col::PartnerCode, u"kodpar"},
+                                                             {Col::PartnerName, u"nazevpodni"},
+                                                             {Col::Town, u"sidlo"},
+                                                             {Col::Street, u"ulicecislo"},
+                                                             {Col::PostCode, u"psc"},
+                                                             {Col::PostOffice, u"posta"}};
     for (const auto& [to, from] : copies)
-        m_workingRow.setString(QStringView(to), partners.asString(QStringView(from)));
+        m_workingRow.setString(columnName(to), partners.asString(QStringView(from)));
 }
 
 TicketEditor::Lookup TicketEditor::partnerByIco(db::Query& partners) {
     if (!m_workingRow.isEditing())
         return Lookup::Skipped;
-    const QString ico = m_workingRow.asString(u"ico");
+    const QString ico = textOf(m_workingRow, Col::Ico);
     if (ico.isEmpty())
         return Lookup::Skipped;
     if (!partners.isOpen()) {
@@ -133,7 +141,7 @@ void TicketEditor::takePartner(const db::Query& partners) {
 TicketEditor::Lookup TicketEditor::commodityByCode() {
     if (!m_workingRow.isEditing())
         return Lookup::Skipped;
-    const QString code = m_workingRow.asString(u"komodita");
+    const QString code = textOf(m_workingRow, Col::Commodity);
     if (code.isEmpty())
         return Lookup::Skipped;
     if (!m_commodityList.locate(u"komodita", code, true))
@@ -143,17 +151,17 @@ TicketEditor::Lookup TicketEditor::commodityByCode() {
 }
 
 void TicketEditor::takeCommodity() {
-    m_workingRow.setString(u"komodita", m_commodityList.asString(u"komodita"));
-    m_workingRow.setString(u"nomenkla", m_commodityList.asString(u"nomenkla"));
-    m_workingRow.setString(u"nazevosiva", m_commodityList.asString(u"nazev"));
+    m_workingRow.setString(columnName(Col::Commodity), m_commodityList.asString(u"komodita"));
+    m_workingRow.setString(columnName(Col::GoodsCode), m_commodityList.asString(u"nomenkla"));
+    m_workingRow.setString(columnName(Col::GoodsName), m_commodityList.asString(u"nazev"));
 }
 
 void TicketEditor::weightTyped(Weight w) {
     if (stampSuppression != 0 || !m_workingRow.isEditing())
         return;
-    m_workingRow.setDateTime(stampColumn(w), nowValue());
-    if (!m_workingRow.asString(alibiColumn(w)).isEmpty())
-        m_workingRow.setString(alibiColumn(w), QString());
+    m_workingRow.setDateTime(columnName(stampColumn(w)), nowValue());
+    if (!textOf(m_workingRow, alibiColumn(w)).isEmpty())
+        m_workingRow.setString(columnName(alibiColumn(w)), QString());
 }
 
 void TicketEditor::stampIfChanged(int column) {
@@ -163,8 +171,8 @@ void TicketEditor::stampIfChanged(int column) {
         return;
     const QString& name = m_workingRow.field(column).name;
     for (const Weight w : {Weight::Gross, Weight::Tare}) {
-        if (name.compare(weightColumn(w), Qt::CaseInsensitive) == 0)
-            m_workingRow.setDateTime(stampColumn(w), nowValue());
+        if (name.compare(columnName(weightColumn(w)), Qt::CaseInsensitive) == 0)
+            m_workingRow.setDateTime(columnName(stampColumn(w)), nowValue());
     }
 }
 
@@ -172,23 +180,23 @@ void TicketEditor::netWeightRule(Weight w) {
     // A row that is not being edited (the form closing) has nothing to keep up to date.
     if (!m_workingRow.isEditing())
         return;
-    const QString own = weightColumn(w);
+    const QString own = columnName(weightColumn(w));
     if (m_workingRow.isNull(own))
         m_workingRow.setFloat(own, 0);
     // Both variants test the tare, neither the gross; no value counts as 0.
-    if (m_workingRow.asFloat(u"tara") == 0)
+    if (numberOf(m_workingRow, Col::Tare) == 0)
         return;
-    m_workingRow.setFloat(u"netto",
-                          m_workingRow.asFloat(u"brutto") - m_workingRow.asFloat(u"tara"));
+    m_workingRow.setFloat(columnName(Col::Net),
+                          numberOf(m_workingRow, Col::Gross) - numberOf(m_workingRow, Col::Tare));
 }
 
 void TicketEditor::setCertificate(bool checked) {
-    m_workingRow.setString(u"certifikat", checked ? m_certificate : QString());
+    m_workingRow.setString(columnName(Col::Certificate), checked ? m_certificate : QString());
 }
 
 bool TicketEditor::hasCertificate() const {
-    return m_workingRow.isOpen() && m_workingRow.fieldIndex(u"certifikat") >= 0 &&
-           !m_workingRow.asString(u"certifikat").trimmed().isEmpty();
+    return m_workingRow.isOpen() && m_workingRow.fieldIndex(columnName(Col::Certificate)) >= 0 &&
+           !textOf(m_workingRow, Col::Certificate).trimmed().isEmpty();
 }
 
 void TicketEditor::postWorkingRow() {
@@ -258,16 +266,17 @@ void TicketEditor::takeGrossOrTare(Weight w, const QString& line) {
     const QString alibi = ScaleExchange::hasAlibi(field) ? field : QString();
     refuseRepeatedAnswer(
         m_context.connection, alibi, w, m_ticketId,
-        m_workingRow.asString(alibiColumn(w == Weight::Gross ? Weight::Tare : Weight::Gross)));
-    m_workingRow.checkFloat(weightColumn(w), value);
-    m_workingRow.checkString(alibiColumn(w), alibi);
-    m_workingRow.setString(alibiColumn(w), alibi);
-    m_workingRow.setFloat(weightColumn(w), value);
+        textOf(m_workingRow, alibiColumn(w == Weight::Gross ? Weight::Tare : Weight::Gross)));
+    m_workingRow.checkFloat(columnName(weightColumn(w)), value);
+    m_workingRow.checkString(columnName(alibiColumn(w)), alibi);
+    m_workingRow.setString(columnName(alibiColumn(w)), alibi);
+    m_workingRow.setFloat(columnName(weightColumn(w)), value);
     netWeightRule(w);
 }
 
 void TicketEditor::takeNet(const QString& line) {
-    m_workingRow.setFloat(u"netto", ScaleExchange::netValue(ScaleExchange::weightField(line)));
+    m_workingRow.setFloat(columnName(Col::Net),
+                          ScaleExchange::netValue(ScaleExchange::weightField(line)));
 }
 
 } // namespace vaha::tickets

@@ -4,8 +4,8 @@
 #include "db/tableeditor.h"
 #include "tickets/rowsnapshot.h"
 #include "tickets/scalereading.h"
-#include "tickets/ticketcolumns.h"
 #include "util/configuration.h"
+#include "vocabulary/ticketrules.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,6 +16,9 @@ struct AppContext;
 }
 
 namespace vaha::tickets {
+
+// Which reading of a ticket: gross or tare.
+using vocabulary::Weight;
 
 // The logic of the entry form: the workstation's working table with its one Working row, the
 // statements that build it, the partner and commodity look-ups, the change
@@ -138,7 +141,7 @@ private:
     QString m_scaleDirectory;
     int m_answerSettleMs = kDefaultAnswerSettleMs; // ustaleniOdpovediMs in vahaPLX.ini
     QString m_programConfigPath;
-    QString m_certificate = siteCertificate();
+    QString m_certificate = vocabulary::siteCertificate();
     QStringList m_warehouses;
     RowSnapshot m_opened;
     ScaleReading* m_reading = nullptr; // the pending reading, if any

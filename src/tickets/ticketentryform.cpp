@@ -9,6 +9,7 @@
 #include "ui_ticketentryform.h"
 #include "util/configuration.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 namespace vaha::tickets {
+
+using Col = vocabulary::TicketColumn;
 
 TicketEntryForm::TicketEntryForm(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TicketEntryForm>()),
@@ -48,41 +51,41 @@ void TicketEntryForm::setAddressBook(lookup::AddressBookDialog* addressBook) {
 void TicketEntryForm::bindControls() {
     Ui::TicketEntryForm& u = *m_ui;
     FieldBinding& b = *m_binding;
-    b.bindEdit(u.DBDateEdit1, QStringLiteral("datum"));
+    b.bindEdit(u.DBDateEdit1, columnName(Col::Date));
     m_typeGroup = new QButtonGroup(this);
     m_typeGroup->addButton(u.DBRadioGroup1_0, 0);
     m_typeGroup->addButton(u.DBRadioGroup1_1, 1);
-    b.bindRadioGroup(m_typeGroup, QStringLiteral("typdokladu"),
-                     {typeArrivalStored(), typeDepartureStored()});
-    const std::pair<QLineEdit*, const char16_t*> typed[] = {{u.EditICO, u"ico"},
-                                                            {u.DBEditSmlouva, u"certifikat3"},
-                                                            {u.DBEdit16, u"komodita"},
-                                                            {u.DBEdit12, u"spz"},
-                                                            {u.DBEdit13, u"vlek"},
-                                                            {u.DBEdit14, u"ridic"},
-                                                            {u.EditBrutto, u"brutto"},
-                                                            {u.EditTara, u"tara"},
-                                                            {u.EditNetto, u"netto"},
-                                                            {u.DBEdit22, u"mj"},
-                                                            {u.DBEdit27, u"vlhkost"},
-                                                            {u.DBEdit28, u"objem_hmot"},
-                                                            {u.DBEdit29, u"podil_sito"},
-                                                            {u.DBEdit30, u"obsah_n"},
-                                                            {u.DBEdit31, u"necistoty"},
-                                                            {u.DBEdit15, u"dodacilist"},
-                                                            {u.EditPOZNAMKA, u"poznamka"},
-                                                            {u.DBEdit24, u"podpis"},
-                                                            {u.DBEditCertifikat, u"certifikat"}};
+    b.bindRadioGroup(m_typeGroup, columnName(Col::Type),
+                     {vocabulary::typeArrivalStored(), vocabulary::typeDepartureStored()});
+    const std::pair<QLineEdit*, Col> typed[] = {{u.EditICO, Col::Ico},
+                                                {u.DBEditSmlouva, Col::ContractNumber},
+                                                {u.DBEdit16, Col::Commodity},
+                                                {u.DBEdit12, Col::Plate},
+                                                {u.DBEdit13, Col::Trailer},
+                                                {u.DBEdit14, Col::Driver},
+                                                {u.EditBrutto, Col::Gross},
+                                                {u.EditTara, Col::Tare},
+                                                {u.EditNetto, Col::Net},
+                                                {u.DBEdit22, Col::Unit},
+                                                {u.DBEdit27, Col::Moisture},
+                                                {u.DBEdit28, Col::VolumeWeight},
+                                                {u.DBEdit29, Col::SieveShare},
+                                                {u.DBEdit30, Col::Nitrogen},
+                                                {u.DBEdit31, Col::Impurities},
+                                                {u.DBEdit15, Col::DeliveryNote},
+                                                {u.EditPOZNAMKA, Col::Note},
+                                                {u.DBEdit24, Col::Signature},
+                                                {u.DBEditCertifikat, Col::Certificate}};
     for (const auto& [edit, column] : typed)
-        b.bindEdit(edit, QString::fromUtf16(column));
-    b.bindCombo(u.RxDBComboBoxSklad, QStringLiteral("sklad"));
-    const std::pair<QLineEdit*, const char16_t*> shown[] = {
-        {u.DBEdit4, u"kodpar"},    {u.DBEdit6, u"dic"},       {u.DBEdit7, u"nazevpodni"},
-        {u.DBEdit8, u"sidlo"},     {u.DBEdit9, u"ulice"},     {u.DBEdit10, u"psc"},
-        {u.DBEdit11, u"posta"},    {u.DBEdit17, u"nomenkla"}, {u.DBEdit18, u"nazevosiva"},
-        {u.DBEdit1, u"cislodokla"}};
+        b.bindEdit(edit, columnName(column));
+    b.bindCombo(u.RxDBComboBoxSklad, columnName(Col::Warehouse));
+    const std::pair<QLineEdit*, Col> shown[] = {
+        {u.DBEdit4, Col::PartnerCode}, {u.DBEdit6, Col::Dic},        {u.DBEdit7, Col::PartnerName},
+        {u.DBEdit8, Col::Town},        {u.DBEdit9, Col::Street},     {u.DBEdit10, Col::PostCode},
+        {u.DBEdit11, Col::PostOffice}, {u.DBEdit17, Col::GoodsCode}, {u.DBEdit18, Col::GoodsName},
+        {u.DBEdit1, Col::Number}};
     for (const auto& [edit, column] : shown)
-        b.bindEdit(edit, QString::fromUtf16(column), true);
+        b.bindEdit(edit, columnName(column), true);
     connect(m_logic.get(), &TicketEditor::updateRecord, m_binding.get(), &FieldBinding::commitAll);
     // The certificate box shows whether the row carries a certificate, whoever wrote it.
     db::TableEditor& row = m_logic->workingRow();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
 
 #include <QDialog>

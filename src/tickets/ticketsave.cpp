@@ -7,6 +7,7 @@
 #include "util/datetimevalue.h"
 #include "util/fileutil.h"
 #include "util/log.h"
+#include "vocabulary/ticketvalue.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 
 namespace vaha::tickets {
 namespace {
+
+using Col = vocabulary::TicketColumn;
 
 // The unique key over (year, number) of a database that has the numbering backstop; a
 // duplicate on it means another workstation took the number first.
@@ -36,7 +39,7 @@ void backOff(int attempt) {
 }
 
 int yearOf(const RowSnapshot& row) {
-    const int i = row.indexOf(u"datum");
+    const int i = row.indexOf(columnName(Col::Date));
     if (i < 0 || !row.values[std::size_t(i)])
         return yearOfDate(0);
     return yearOfDate(db::value::toDateTime(*row.values[std::size_t(i)]));
@@ -60,14 +63,15 @@ QString TicketSave::numberingSql(int year, bool byYearColumn) {
         const auto day = [](int y) {
             return QStringLiteral("'%1-00-00'").arg(y, 4, 10, QLatin1Char('0'));
         };
-        where = QStringLiteral("datum >= ") + day(year);
+        const QString date = columnName(Col::Date);
+        where = date + QStringLiteral(" >= ") + day(year);
         if (year < 9999)
-            where += QStringLiteral(" and datum < ") + day(year + 1);
+            where += QStringLiteral(" and ") + date + QStringLiteral(" < ") + day(year + 1);
         if (year == yearOfDate(0))
-            where = u'(' + where + QStringLiteral(" or datum is null)");
+            where = u'(' + where + QStringLiteral(" or ") + date + QStringLiteral(" is null)");
     }
-    return QStringLiteral("select cislodokla from vazlab where ") + where +
-           QStringLiteral(" order by cislodokla desc limit 1 for update");
+    return QStringLiteral("select %1 from vazlab where %2 order by %1 desc limit 1 for update")
+        .arg(columnName(Col::Number), where);
 }
 
 void TicketSave::run() {
@@ -133,14 +137,15 @@ void TicketSave::save() {
             row.edit();
     });
     if (!m_isNew) {
-        m_scriptLines.append(QStringLiteral("delete from vazlab where id = ") +
-                             QString::number(m_editor.ticketId()) + u';');
+        m_scriptLines.append(
+            QStringLiteral("delete from vazlab where %1 = ").arg(columnName(Col::Id)) +
+            QString::number(m_editor.ticketId()) + u';');
     }
     m_opened = m_editor.openedRow();
     if (!m_isNew) {
         // The site log names the ticket also when the save stops before the transaction.
         m_ticketId = m_editor.ticketId();
-        m_number = numberText(m_opened, u"cislodokla").toInt();
+        m_number = numberText(m_opened, columnName(Col::Number)).toInt();
         m_year = yearOf(m_opened);
     }
     try {
@@ -149,14 +154,14 @@ void TicketSave::save() {
         if (!m_isNew && m_editor.workingRow().isEditing()) {
             // Refused before anything is written, so the operator can put the date back.
             const int from = yearOf(m_opened);
-            const int to = yearOfDate(m_editor.workingRow().asDateTime(u"datum"));
+            const int to = yearOfDate(momentOf(m_editor.workingRow(), Col::Date));
             if (!m_opened.isEmpty() && from != to) {
                 throw Error(
                     QStringLiteral("Lístek číslo %1 roku %2 nelze přesunout do roku %3: jeho číslo "
                                    "platí jen v roce %2 a v roce %3 by se mohlo opakovat. Vraťte "
                                    "datum do roku %2, nebo pořiďte nový lístek. Nic nebylo "
                                    "uloženo.")
-                        .arg(numberText(m_opened, u"cislodokla"))
+                        .arg(numberText(m_opened, columnName(Col::Number)))
                         .arg(from)
                         .arg(to));
             }
@@ -200,9 +205,9 @@ bool TicketSave::earlierRunLanded() {
     m_outcome = Outcome::Confirmed;
     // What the operator changed after the earlier attempt is not in the stored ticket: say
     // which values those are, so that they can be written into the ticket again.
-    const QList<ColumnChange> later = changedColumns(
-        m_posted, RowSnapshot::of(m_editor.workingRow()), Compare::Values,
-        {QStringLiteral("id"), QStringLiteral("cislodokla"), QStringLiteral("rokdokladu")});
+    const QList<ColumnChange> later =
+        changedColumns(m_posted, RowSnapshot::of(m_editor.workingRow()), Compare::Values,
+                       {columnName(Col::Id), columnName(Col::Number), columnName(Col::NumberYear)});
     if (!later.isEmpty()) {
         m_notice =
             QStringLiteral("Lístek číslo %1 roku %2 byl uložen už při minulém pokusu o "
@@ -244,10 +249,10 @@ void TicketSave::postAndCapture() {
 void TicketSave::capturePosted() {
     db::TableEditor& row = m_editor.workingRow();
     const RowSnapshot shown = RowSnapshot::of(row);
-    m_year = yearOfDate(row.asDateTime(u"datum"));
-    m_plate = row.asString(u"spz");
+    m_year = yearOfDate(momentOf(row, Col::Date));
+    m_plate = textOf(row, Col::Plate);
     if (!m_isNew) {
-        m_number = int(row.asInt(u"cislodokla"));
+        m_number = int(integerOf(row, Col::Number));
         m_ticketId = m_editor.ticketId();
     }
     // The post writes only what the form changed: the rest of the table must still be what the
@@ -277,8 +282,9 @@ void TicketSave::runTransaction() {
                 takeNumber();
             } else {
                 checkStoredTicket();
-                connection.execute(QStringLiteral("delete from vazlab where id = ") +
-                                   QString::number(m_editor.ticketId()));
+                connection.execute(
+                    QStringLiteral("delete from vazlab where %1 = ").arg(columnName(Col::Id)) +
+                    QString::number(m_editor.ticketId()));
                 requireOneRow(QStringLiteral("smazání staré verze lístku"));
             }
             stage = Stage::Insert;
@@ -358,12 +364,12 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
     }
     RowSnapshot now = RowSnapshot::ofCurrentRow(q);
     const qint64 expectedId = m_isNew ? 0 : m_editor.ticketId();
-    const int idColumn = now.indexOf(u"id");
+    const int idColumn = now.indexOf(columnName(Col::Id));
     if (idColumn < 0 || !now.values[std::size_t(idColumn)] ||
         db::value::toInt(*now.values[std::size_t(idColumn)]) != expectedId) {
         refuse(QStringLiteral("Pracovní tabulka %1 obsahuje jiný lístek (id %2) než ten, který "
                               "je ve formuláři (id %3). ")
-                   .arg(m_table, now.shown(u"id"))
+                   .arg(m_table, now.shown(columnName(Col::Id)))
                    .arg(expectedId) +
                why);
     }
@@ -371,7 +377,7 @@ RowSnapshot TicketSave::checkWorkingRow(const RowSnapshot& expected, Compare com
     // transactional, so a run of the transaction that the server rolled back may have left its
     // number there: a cluster node reports a certification conflict at any statement, also
     // after the number was written.
-    const QStringList ignored = m_isNew ? QStringList{QStringLiteral("cislodokla")} : QStringList{};
+    const QStringList ignored = m_isNew ? QStringList{columnName(Col::Number)} : QStringList{};
     const QList<ColumnChange> changes = changedColumns(expected, now, compare, ignored);
     if (!changes.isEmpty()) {
         refuse(
@@ -445,15 +451,15 @@ void TicketSave::takeNumber() {
     numbering.close();
     connection.execute(QStringLiteral("update ") + m_table + QStringLiteral(" set cislodokla=") +
                        QString::number(m_number));
-    m_posted.set(u"cislodokla", QByteArray::number(m_number));
+    m_posted.set(columnName(Col::Number), QByteArray::number(m_number));
 }
 
 void TicketSave::checkStoredTicket() {
     db::Query q(&m_editor.context().connection);
-    q.addLine(QStringLiteral("select * from vazlab where id = ") +
+    q.addLine(QStringLiteral("select * from vazlab where %1 = ").arg(columnName(Col::Id)) +
               QString::number(m_editor.ticketId()) + QStringLiteral(" for update"));
     q.open();
-    const QString number = numberText(m_opened, u"cislodokla");
+    const QString number = numberText(m_opened, columnName(Col::Number));
     if (q.isEmpty()) {
         refuse(QStringLiteral("Lístek číslo %1 (id %2) mezitím z databáze smazal jiný program. "
                               "Nic nebylo uloženo.")

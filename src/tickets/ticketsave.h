@@ -2,6 +2,7 @@
 
 #include "tickets/rowsnapshot.h"
 #include "util/error.h"
+#include "vocabulary/ticketcolumns.h"
 
 #include <QString>
 #include <QStringList>
@@ -116,7 +117,9 @@ public:
     // `rokdokladu` when the database has it, otherwise by the year's range of datum.
     static QString numberingSql(int year, bool byYearColumn);
     // The column that the unique key of (year, number) is built on, where a database has it.
-    static QString yearColumn() { return QStringLiteral("rokdokladu"); }
+    static QString yearColumn() {
+        return vocabulary::columnName(vocabulary::TicketColumn::NumberYear);
+    }
     // The table with one row per save: its token, the ticket's id and the moment.
     static QString saveTokenTable() { return QStringLiteral("vazlabulozeni"); }
 

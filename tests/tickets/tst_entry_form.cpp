@@ -3,11 +3,11 @@
 #include "lookup/addressbookdialog.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
-#include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketentryform.h"
 #include "util/cp1250.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
@@ -21,6 +21,7 @@
 
 using namespace vaha;
 using namespace vaha::tickets;
+using namespace vaha::vocabulary;
 using vaha::test::TicketFixture;
 
 namespace {

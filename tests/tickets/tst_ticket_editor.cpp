@@ -1,14 +1,15 @@
 // The entry form's logic without a screen: opening, look-ups, stamps, the net weight rule.
 #include "db/query.h"
 #include "ticketfixture.h"
-#include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
+#include "vocabulary/ticketrules.h"
 
 #include <QLocale>
 #include <QTest>
 
 using namespace vaha;
 using namespace vaha::tickets;
+using namespace vaha::vocabulary;
 using vaha::test::TicketFixture;
 
 class TestTicketEditor : public QObject {
@@ -182,7 +183,7 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             const Weight w = step.startsWith(u'b') ? Weight::Gross : Weight::Tare;
             e.weightTyped(w);
-            e.workingRow().setDisplayText(weightColumn(w), step.mid(2));
+            e.workingRow().setDisplayText(columnName(weightColumn(w)), step.mid(2));
             e.netWeightRule(w);
         }
         QCOMPARE(e.workingRow().displayText(u"netto"), netto);

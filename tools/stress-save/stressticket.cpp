@@ -1,9 +1,9 @@
 #include "stressticket.h"
 
 #include "db/query.h"
-#include "tickets/ticketcolumns.h"
 #include "tickets/ticketeditor.h"
 #include "util/error.h"
+#include "vocabulary/ticketrules.h"
 
 namespace vaha::stress {
 
@@ -18,8 +18,8 @@ void fillTicket(TicketEditor& editor, db::Query& partners, const QString& workst
     db::TableEditor& row = editor.workingRow();
     if (!date.isEmpty())
         row.setString(u"datum", date);
-    row.setString(u"typdokladu",
-                  sequence % 2 ? tickets::typeDepartureStored() : tickets::typeArrivalStored());
+    row.setString(u"typdokladu", sequence % 2 ? vocabulary::typeDepartureStored()
+                                              : vocabulary::typeArrivalStored());
     row.setString(u"ico", QStringLiteral("12345678"));
     if (editor.partnerByIco(partners) != TicketEditor::Lookup::Found)
         throw Error(QStringLiteral("partner 12345678 is not in adresar"));
