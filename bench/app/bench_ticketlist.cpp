@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const qint64 raw = bytesSent(context.connection) - sentBefore - showCost;
         const std::size_t peak = bench::peakResidentBytes();
-        const double growth = double(peak > before ? peak - before : 0);
+        const auto growth = double(peak > before ? peak - before : 0);
         bench::printInfo(QStringLiteral("whole list: %1 rows, row store %2 MiB, raw result %3 MiB")
                              .arg(list.query().recordCount())
                              .arg(double(list.query().memoryUsage()) / kMiB, 0, 'f', 1)

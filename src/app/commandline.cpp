@@ -135,7 +135,7 @@ QStringList programArguments(int argc, char** argv) {
 }
 
 QString enterProgramDirectory() {
-    const QString caller = QDir::currentPath();
+    QString caller = QDir::currentPath(); // not const: moved out when returned
     const QString program = programDirectory();
     if (!QDir::setCurrent(program)) {
         print(stderr, QStringLiteral("vahaPLX: do adresáře programu %1 nelze přejít; soubory "

@@ -132,9 +132,9 @@ void Connection::connect() {
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1250");
-    const unsigned int timeout = unsigned(m_connectTimeout);
+    const auto timeout = unsigned(m_connectTimeout);
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    const unsigned int network = unsigned(m_networkTimeout);
+    const auto network = unsigned(m_networkTimeout);
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &network);
     mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &network);
     const my_bool reconnect = 0;

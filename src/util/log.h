@@ -22,7 +22,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUpdate)     // "vaha.update"
 
 // The file beside the program, and the size at which it is set aside.
 inline constexpr char16_t kLogFileName[] = u"vahaPLX.log";
-inline constexpr qint64 kDefaultLogLimit = 1024 * 1024;
+inline constexpr qint64 kDefaultLogLimit = qint64{1024} * 1024;
 
 // programDirectory() + "vahaPLX.log".
 QString defaultLogPath();

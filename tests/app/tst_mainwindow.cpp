@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
@@ -27,6 +28,7 @@
 
 using namespace vaha;
 using namespace Qt::Literals::StringLiterals;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 using vaha::test::writeFile;
 
@@ -48,13 +50,6 @@ private:
     QTemporaryDir m_tmp;
     QString m_previous;
 };
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QString today() {
     return dateToSqlText(toDateTimeValue(QDate::currentDate()));

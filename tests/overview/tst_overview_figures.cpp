@@ -5,7 +5,7 @@
 #include "documents/summarydocument.h"
 #include "overview/intakechart.h"
 #include "overview/summary.h"
-#include "report/pdftext.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 

@@ -8,6 +8,7 @@
 #include "overview/overviewwindow.h"
 #include "report/previewwindow.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
@@ -36,16 +37,10 @@
 
 using namespace vaha;
 using namespace vaha::overview;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 // A double click as a user makes it: the first click, then the second.
 void doubleClick(QTableView* view, const QModelIndex& index) {

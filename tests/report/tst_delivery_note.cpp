@@ -4,8 +4,8 @@
 #include "db/query.h"
 #include "documents/deliverynote.h"
 #include "documents/querydataset.h"
-#include "pdftext.h"
 #include "report/reportdocument.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 
 #include <QLocale>

@@ -10,6 +10,7 @@
 #include "report/reportdocument.h"
 #include "report/templatefile.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
@@ -35,16 +36,10 @@
 using namespace vaha;
 using namespace vaha::documents;
 using namespace vaha::report;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 const PreparedText* textNamed(const PreparedPage* page, const char* name) {
     if (!page)
