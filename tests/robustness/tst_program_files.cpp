@@ -138,7 +138,7 @@ private Q_SLOTS:
         OpenedFiles opened(dir.path());
         form.loadSettings(dir.path() + u'/');
         QCOMPARE(opened.count(QStringLiteral("vahaPLX.ini")), 1);
-        QVERIFY(form.ui().Button5->isEnabled());
+        QVERIFY(test::child<QPushButton>(&form, "Button5")->isEnabled());
         QCOMPARE(form.logic().certificateNumber(), QStringLiteral("EU-ISCC-1"));
     }
 };
