@@ -4,9 +4,9 @@
 //
 //   bench_ticketlist --port P [--database DB] [--host H] [--repetitions N]
 // The database must hold the reference schema with tickets (tools/bench prepares one).
-#include "app/ticketlist.h"
 #include "harness.h"
 #include "site/appcontext.h"
+#include "tickets/ticketlist.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
 #include "widgets/datagrid.h"
@@ -59,12 +59,9 @@ int main(int argc, char** argv) {
     const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 7);
     try {
         AppContext context;
-        context.connection.setHost(server.host);
-        context.connection.setPort(server.port);
-        context.connection.setDatabase(server.database);
-        context.connection.connect(); // prepares the session as every connect does
-        app::TicketList list(context);
-        list.setOrderClause(app::TicketList::defaultOrderClause());
+        server.connect(context.connection);
+        tickets::TicketList list(context);
+        list.setOrderClause(tickets::TicketList::defaultOrderClause());
 
         // The list as the main window shows it.
         ui::DataGrid grid;
@@ -101,7 +98,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const qint64 raw = bytesSent(context.connection) - sentBefore - showCost;
         const std::size_t peak = bench::peakResidentBytes();
-        const double growth = double(peak > before ? peak - before : 0);
+        const auto growth = double(peak > before ? peak - before : 0);
         bench::printInfo(QStringLiteral("whole list: %1 rows, row store %2 MiB, raw result %3 MiB")
                              .arg(list.query().recordCount())
                              .arg(double(list.query().memoryUsage()) / kMiB, 0, 'f', 1)
@@ -119,7 +116,7 @@ int main(int argc, char** argv) {
         for (const State& s : kStates) {
             const DateTimeValue date = s.today ? today : day;
             const QString statement =
-                app::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
+                tickets::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
                     .join(u'\n') +
                 u';';
             // In turns, so that a change of the machine's load meets both alike; the list is

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "db/connection.h"
 #include "util/cp1250.h"
 #include "util/error.h"
 
@@ -118,6 +119,14 @@ QStringList Server::clientArguments() const {
             QStringLiteral("root"),
             QStringLiteral("--default-character-set=cp1250"),
             database};
+}
+
+void Server::connect(db::Connection& connection) const {
+    connection.setHost(host);
+    connection.setPort(port);
+    connection.setUser(QStringLiteral("root"));
+    connection.setDatabase(database);
+    connection.connect();
 }
 
 int intOption(const QStringList& arguments, const QString& name, int fallback) {

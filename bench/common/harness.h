@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace vaha::db {
+class Connection;
+}
+
 namespace vaha::bench {
 
 // The middle value (the upper one of the two middles for an even count); 0 for none.
@@ -75,6 +79,10 @@ struct Server {
 
     // Arguments of the mariadb client for this server, without the statement.
     QStringList clientArguments() const;
+
+    // Points the connection at this server and database as root and connects, the session
+    // prepared as every connect of the program prepares it. Throws the database's error.
+    void connect(db::Connection& connection) const;
 };
 
 // The whole number after `name` in `arguments` ("--repetitions 5"); `fallback` without it.

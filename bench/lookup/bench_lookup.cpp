@@ -42,10 +42,7 @@ int main(int argc, char** argv) {
     const bench::Server server = bench::Server::fromArguments(QApplication::arguments().mid(1));
     try {
         db::Connection conn;
-        conn.setHost(server.host);
-        conn.setPort(server.port);
-        conn.setUser(QStringLiteral("root"));
-        conn.setDatabase(server.database);
+        server.connect(conn);
         db::Query partners(&conn);
         partners.setSql({QStringLiteral("select * from adresar order by ico")});
         partners.open();

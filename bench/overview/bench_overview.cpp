@@ -80,10 +80,7 @@ int main(int argc, char** argv) {
     const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 9);
     try {
         AppContext context;
-        context.connection.setHost(server.host);
-        context.connection.setPort(server.port);
-        context.connection.setDatabase(server.database);
-        context.connection.connect(); // prepares the session as every connect does
+        server.connect(context.connection);
 
         // The last whole year: its July harvest makes it one of the busiest.
         const int year = QDate::currentDate().year() - 1;

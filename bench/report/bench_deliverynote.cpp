@@ -7,8 +7,9 @@
 // sides need the row alike.
 #include "db/connection.h"
 #include "db/query.h"
+#include "documents/deliverynote.h"
+#include "documents/querydataset.h"
 #include "harness.h"
-#include "report/deliverynote.h"
 #include "report/fonts.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
@@ -73,20 +74,18 @@ int main(int argc, char** argv) {
         const QString templateFile = QStringLiteral(VAHA_NOTE_TEMPLATE);
 
         db::Connection connection;
-        connection.setHost(server.host);
-        connection.setPort(server.port);
-        connection.setDatabase(server.database);
+        server.connect(connection);
         db::Query newest(&connection);
         newest.addLine(QStringLiteral("select max(id) from vazlab"));
         newest.open();
         db::Query query(&connection);
-        query.setSql(report::deliveryNoteSql(newest.asString(0)));
+        query.setSql(documents::deliveryNoteSql(newest.asString(0)));
         query.open();
         if (query.isEmpty())
             throw Error(QStringLiteral("no ticket in vazlab"));
 
         report::ReportDocument note;
-        note.setDataSet(report::deliveryNoteDataSet(), &query);
+        documents::setQueryDataSet(note, documents::deliveryNoteDataSet(), &query);
         const auto makeNote = [&] {
             if (!note.loadFromFile(templateFile))
                 throw Error(QStringLiteral("template missing: ") + templateFile);

@@ -63,12 +63,16 @@ void editTicket(tickets::TicketEditor& editor, int serial) {
 
 // The statements as a client script: each ends with one ';'. A new ticket's number cannot be
 // replayed as recorded (the numbering key allows each once), so the client reads it into a
-// variable and writes that, with the same reads and writes as the program.
+// variable and writes that, with the same reads and writes as the program; the same for the
+// save's token, which is unique.
 QString asScript(const QStringList& statements) {
     static const QRegularExpression numberRead(QStringLiteral("^select cislodokla from vazlab "),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression numberWrite(
         QStringLiteral("^(update \\S+ set cislodokla=)\\d+$"));
+    // Each save writes a token of its own: the client makes a new one each time as well.
+    static const QRegularExpression token(
+        QStringLiteral("^(insert into vazlabulozeni \\(token, idlistku\\) values \\()'[0-9a-f]+'"));
     QString script;
     for (QString s : statements) {
         s = s.trimmed();
@@ -76,6 +80,7 @@ QString asScript(const QStringList& statements) {
             s.chop(1);
         s.replace(numberRead, QStringLiteral("select cislodokla + 1 into @cislo from vazlab "));
         s.replace(numberWrite, QStringLiteral("\\1@cislo"));
+        s.replace(token, QStringLiteral("\\1replace(uuid(), '-', '')"));
         script += s + QStringLiteral(";\n");
     }
     return script;
@@ -106,14 +111,11 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     AppContext context;
-    context.connection.setHost(server.host);
-    context.connection.setPort(server.port);
-    context.connection.setDatabase(server.database);
     context.workstation = QStringLiteral("99");
     qint64 lastIdBefore = 0;
     int status = 0;
     try {
-        context.connection.connect(); // prepares the session as every connect does
+        server.connect(context.connection);
         {
             db::Query last(&context.connection);
             last.addLine(QStringLiteral("select coalesce(max(id), 0) from vazlab"));

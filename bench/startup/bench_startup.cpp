@@ -5,8 +5,8 @@
 //   bench_startup --port P [--database DB] [--host H] [--repetitions N]
 // The program starts in a site directory of its own: ../trivon05.ini naming the server,
 // sklady.txt beside it; vahaPLX.ini is absent, so the scale stays off.
-#include "app/ticketlist.h"
 #include "harness.h"
+#include "tickets/ticketlist.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
 #include "util/fileutil.h"
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
         const QString bare = dir + QStringLiteral("/bench_startup_bare");
         // The program's first list: tickets of today not closed yet, newest first.
         const QString statement =
-            app::TicketList::listSql(true, true, toDateTimeValue(QDate::currentDate()),
-                                     app::TicketList::defaultOrderClause())
+            tickets::TicketList::listSql(true, true, toDateTimeValue(QDate::currentDate()),
+                                         tickets::TicketList::defaultOrderClause())
                 .join(u'\n');
         const QStringList bareArguments{server.host, QString::number(server.port), server.database,
                                         statement};

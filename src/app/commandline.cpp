@@ -1,14 +1,10 @@
 #include "app/commandline.h"
 
-#include "overview/summarycommand.h"
 #include "register/softwareid.h"
-#include "register/verifycommand.h"
-#include "report/pdfcommand.h"
 #include "update/buildinfo.h"
 #include "update/trustedkey.h"
 #include "util/fileutil.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -17,46 +13,131 @@
 namespace vaha::app {
 namespace {
 
-// Every batch command; a new one is one more row.
-constexpr BatchCommand kBatchCommands[] = {
-    {u"--pdf", u"ID SOUBOR",
-     u"Uloží dodací list vážního listu do souboru PDF a skončí. ID je id vážního listu nebo "
-     u"číslo dokladu z přehledu s rokem (ČÍSLO/ROK, např. 276/2026).",
-     &report::runPdfCommand, 2},
-    {u"--summary", u"OD DO SOUBOR",
-     u"Uloží přehled příjmu a výdeje a bilanci ISCC za dny OD až DO do souboru CSV nebo PDF "
-     u"(podle přípony) a skončí.",
-     &overview::runSummaryCommand, 3},
-    {u"--verify", u"[OD DO] [--head SOUBOR]",
-     u"Zkontroluje registr vážních lístků (řetěz otisků, lístky proti jejich poslední verzi, "
-     u"řadu čísel; s OD DO jen lístky těch dnů; s --head i proti hlavám registru ze SOUBORU, "
-     u"např. ze záznamu pracoviště), vypíše nálezy a skončí: 0 v pořádku, 1 nálezy, 2 kontrolu "
-     u"nelze provést.",
-     &registr::runVerifyCommand, -1},
-};
-
-const QStringList& informationOptions() {
-    static const QStringList options{QStringLiteral("-h"), QStringLiteral("--help"),
-                                     QStringLiteral("-v"), QStringLiteral("--version")};
-    return options;
-}
-
 void print(FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-} // namespace
+QString dashed(QStringView name) {
+    return QStringLiteral("--") + name.toString();
+}
 
-const BatchCommand* findBatchCommand(QStringView firstArgument) {
-    for (const BatchCommand& command : kBatchCommands) {
-        if (command.name == firstArgument)
+// The batch command `argument` names: "--pdf", or "--pdf=61" with its first value.
+const BatchCommand* commandNamedBy(const QString& argument) {
+    for (const BatchCommand& command : batchCommands()) {
+        const QString name = dashed(command.name);
+        if (argument == name || argument.startsWith(name + u'='))
             return &command;
     }
     return nullptr;
 }
 
+// A command's first value is its option's value when it takes one at least: the help then
+// shows "--pdf <ID SOUBOR>".
+bool takesOptionValue(const BatchCommand& command) {
+    return command.minValues > 0;
+}
+
+bool ownsOption(const BatchCommand& command, QStringView option) {
+    for (const BatchOption& own : command.options) {
+        if (own.name == option)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CommandLine::CommandLine(const QStringList& arguments)
+    : m_help({QStringLiteral("h"), QStringLiteral("help")},
+             QStringLiteral("Vypíše tuto nápovědu a skončí.")),
+      m_version({QStringLiteral("v"), QStringLiteral("version")},
+                QStringLiteral("Vypíše verzi, číslo sestavení, klíč aktualizací a SHA-256 "
+                               "souboru programu a skončí.")) {
+    m_parser.setApplicationDescription(
+        QStringLiteral("Váha PLX: vážní listy mostní váhy, dodací listy a aktualizace programu.\n"
+                       "Bez argumentů otevře hlavní okno; ../trivon05.ini, vahaPLX.ini a "
+                       "sklady.txt popisuje docs/install.md."));
+    m_parser.addOption(m_help);
+    m_parser.addOption(m_version);
+    for (const BatchCommand& command : batchCommands()) {
+        if (takesOptionValue(command)) {
+            m_parser.addOption(QCommandLineOption(command.name.toString(),
+                                                  command.description.toString(),
+                                                  command.valueNames.toString()));
+        } else {
+            m_parser.addOption(
+                QCommandLineOption(command.name.toString(), command.description.toString()));
+        }
+        for (const BatchOption& option : command.options) {
+            m_parser.addOption(QCommandLineOption(option.name.toString(),
+                                                  option.description.toString(),
+                                                  option.valueName.toString()));
+        }
+    }
+    m_parser.addPositionalArgument(
+        QStringLiteral("/ES"),
+        QStringLiteral("Jako první argument: Náhled otevře šablonu dodacího listu v návrháři."),
+        QStringLiteral("[/ES]"));
+
+    const bool parsed = m_parser.parse(arguments);
+    m_command = commandNamedBy(arguments.value(1));
+    if (m_command)
+        takeBatchCommand(parsed);
+    else if (m_parser.isSet(m_help) || m_parser.isSet(m_version))
+        takeInformation(parsed);
+    // Otherwise the windows: what the parser did not know belongs to Qt (-platform, -style …).
+}
+
+void CommandLine::takeBatchCommand(bool parsed) {
+    const BatchCommand& command = *m_command;
+    const QString name = command.name.toString();
+    // Everything after the name is the command's own: another command, --help or an option
+    // of another command make the call wrong.
+    bool wrong = !parsed || m_parser.isSet(m_help) || m_parser.isSet(m_version);
+    for (const QString& option : m_parser.optionNames()) {
+        if (option != name && !ownsOption(command, option))
+            wrong = true;
+    }
+    QStringList values;
+    if (takesOptionValue(command)) {
+        values = m_parser.values(name);
+        wrong = wrong || values.size() != 1;
+    }
+    values += m_parser.positionalArguments();
+    wrong = wrong || values.size() < command.minValues || values.size() > command.maxValues;
+    if (wrong) {
+        m_action = CommandAction::Wrong;
+        m_errorText = QStringLiteral("vahaPLX %1: použití: vahaPLX %1 %2\n")
+                          .arg(dashed(command.name), command.usage.toString());
+        return;
+    }
+    m_action = CommandAction::Batch;
+    m_batchArguments.values = values;
+    for (const BatchOption& option : command.options) {
+        const QString optionName = option.name.toString();
+        if (m_parser.isSet(optionName))
+            m_batchArguments.options.insert(optionName, m_parser.value(optionName));
+    }
+}
+
+void CommandLine::takeInformation(bool parsed) {
+    if (!parsed) {
+        m_action = CommandAction::Wrong;
+        m_errorText = QStringLiteral("vahaPLX: %1\n").arg(m_parser.errorText());
+        return;
+    }
+    m_action = m_parser.isSet(m_version) ? CommandAction::Version : CommandAction::Help;
+}
+
+QStringList programArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 QString enterProgramDirectory() {
-    const QString caller = QDir::currentPath();
+    QString caller = QDir::currentPath(); // not const: moved out when returned
     const QString program = programDirectory();
     if (!QDir::setCurrent(program)) {
         print(stderr, QStringLiteral("vahaPLX: do adresáře programu %1 nelze přejít; soubory "
@@ -66,41 +147,45 @@ QString enterProgramDirectory() {
     return caller;
 }
 
-QStringList withCallersFile(const BatchCommand& command, QStringList arguments,
-                            const QString& callerDirectory) {
-    // A file given with --head, wherever it stands.
-    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == u"--head" && !arguments[i + 1].isEmpty())
-            arguments[i + 1] = QDir(callerDirectory).absoluteFilePath(arguments[i + 1]);
+int answerWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    switch (commandLine.action()) {
+    case CommandAction::Version:
+        print(stdout, versionText());
+        return 0;
+    case CommandAction::Help:
+        print(stdout, commandLine.helpText());
+        return 0;
+    case CommandAction::Wrong:
+    case CommandAction::Windows:
+    case CommandAction::Batch:
+        break;
     }
-    if (command.fileArgument >= 0 && command.fileArgument < arguments.size() &&
-        !arguments[command.fileArgument].isEmpty()) {
-        QString& file = arguments[command.fileArgument];
-        file = QDir(callerDirectory).absoluteFilePath(file);
-    }
-    return arguments;
+    print(stderr, commandLine.errorText());
+    return 2;
 }
 
-int runBatchCommand(const BatchCommand& command, const QStringList& arguments,
-                    const QString& callerDirectory) {
-    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-    return command.run(withCallersFile(command, arguments, callerDirectory));
-}
-
-void chooseBatchPlatform(int argc, char** argv) {
-    if (argc > 1 && findBatchCommand(QString::fromLocal8Bit(argv[1])) &&
-        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+void chooseBatchPlatform() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-bool asksForInformation(int argc, char** argv) {
-    if (argc < 2 || findBatchCommand(QString::fromLocal8Bit(argv[1])))
-        return false;
-    for (int i = 1; i < argc; ++i) {
-        if (informationOptions().contains(QString::fromLocal8Bit(argv[i])))
-            return true;
+int runBatchCommand(const BatchCommand& command, BatchArguments arguments,
+                    const QString& callerDirectory) {
+    if (command.fileValue >= 0 && command.fileValue < arguments.values.size() &&
+        !arguments.values[command.fileValue].isEmpty()) {
+        QString& file = arguments.values[command.fileValue];
+        file = QDir(callerDirectory).absoluteFilePath(file);
     }
-    return false;
+    for (const BatchOption& option : command.options) {
+        const QString name = option.name.toString();
+        if (option.isFile && !arguments.options.value(name).isEmpty())
+            arguments.options[name] =
+                QDir(callerDirectory).absoluteFilePath(arguments.options[name]);
+    }
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    return command.run(arguments);
 }
 
 QString versionText() {
@@ -112,40 +197,6 @@ QString versionText() {
                        .arg(update::trustedKeyText(key), registr::runningProgramSha256());
     const QString warning = update::trustedKeyWarning(key);
     return warning.isEmpty() ? text : text + warning + u'\n';
-}
-
-int printInformation(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Váha PLX: vážní listy mostní váhy, dodací listy a aktualizace programu.\n"
-                       "Bez argumentů otevře hlavní okno; ../trivon05.ini, vahaPLX.ini a "
-                       "sklady.txt popisuje docs/install.md."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Vypíše tuto nápovědu a skončí."));
-    const QCommandLineOption version(
-        {QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Vypíše verzi, číslo sestavení, klíč aktualizací a SHA-256 souboru "
-                       "programu a skončí."));
-    parser.addOption(help);
-    parser.addOption(version);
-    for (const BatchCommand& command : kBatchCommands) {
-        parser.addOption(QCommandLineOption(command.name.mid(2).toString(),
-                                            command.description.toString(),
-                                            command.valueNames.toString()));
-    }
-    parser.addPositionalArgument(
-        QStringLiteral("/ES"),
-        QStringLiteral("Jako první argument: Náhled otevře šablonu dodacího listu v návrháři."),
-        QStringLiteral("[/ES]"));
-
-    if (!parser.parse(QCoreApplication::arguments())) {
-        print(stderr, QStringLiteral("vahaPLX: %1\n").arg(parser.errorText()));
-        return 2;
-    }
-    print(stdout, parser.isSet(version) ? versionText() : parser.helpText());
-    return 0;
 }
 
 } // namespace vaha::app

@@ -1,7 +1,9 @@
 #include "app/ticketlistwindow.h"
 
 #include "app/aboutdialog.h"
-#include "report/report.h"
+#include "app/deliverynotecontroller.h"
+#include "app/overviewcontroller.h"
+#include "app/updatecontroller.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
 #include "tickets/ticketentryform.h"
@@ -32,13 +34,9 @@ QList<ui::GridColumn> listColumns() {
 
 TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::TicketListWindow>()),
-      m_list(context), m_noteQuery(&context.connection),
-      m_report(std::make_unique<report::Report>(this)),
-      m_sharedConfigPath(QString::fromUtf16(kSharedConfigFile)) {
+      m_list(context), m_sharedConfigPath(QString::fromUtf16(kSharedConfigFile)) {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("Fvaha"));
-    m_noteQuery.setObjectName(QStringLiteral("ZQuery2"));
-    m_report->setObjectName(QStringLiteral("frxReport1"));
     m_context.connection.setObjectName(QStringLiteral("ZConnection1"));
     // Client area 1017 x 430 below the menu, at the top left corner of the screen.
     resize(1017, 430 + m_ui->MainMenu1->sizeHint().height());
@@ -78,6 +76,10 @@ void TicketListWindow::setEntryForm(tickets::TicketEntryForm* entryForm) {
     m_entryForm = entryForm;
 }
 
+void TicketListWindow::setEntryFormMaker(std::function<tickets::TicketEntryForm*()> maker) {
+    m_makeEntryForm = std::move(maker);
+}
+
 void TicketListWindow::setUpGrid() {
     ui::DataGrid* grid = m_ui->suiDBGrid1;
     grid->setQuery(&m_list.query());
@@ -103,14 +105,14 @@ void TicketListWindow::logOnAndList() {
     // to open until it is corrected, so no working table is ever touched with it.
     ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
     // 3. Connect; a failed connect is silent here, the first list query reports it.
-    site::connectDatabase(m_context.connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                          QStringLiteral("Váha PLX"), m_sharedConfigPath);
+    site::connectDatabase(m_context.connection,
+                          site::ConnectOptions::fromLogon(s, m_sharedConfigPath));
     // The workstation number is claimed for this program at once: a second program with the
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
         ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
     // 4. The list order.
-    m_list.setOrderClause(TicketList::defaultOrderClause());
+    m_list.setOrderClause(tickets::TicketList::defaultOrderClause());
     // 5. Today's date runs the first list query through the date field's change handler.
     m_ui->DateEdit1->setDate(QDate::currentDate());
 }
@@ -134,10 +136,47 @@ void TicketListWindow::editTicket() {
 }
 
 void TicketListWindow::openTicket(int id) {
+    if (!m_entryForm && m_makeEntryForm)
+        m_entryForm = m_makeEntryForm();
     if (!m_entryForm)
         return;
     m_entryForm->setTicketId(id);
     ui::execModal(*m_entryForm);
+}
+
+DeliveryNoteController& TicketListWindow::deliveryNote() {
+    if (!m_deliveryNote)
+        m_deliveryNote = new DeliveryNoteController(m_context, this);
+    return *m_deliveryNote;
+}
+
+db::Query& TicketListWindow::deliveryNoteQuery() {
+    return deliveryNote().query();
+}
+
+report::Report& TicketListWindow::deliveryNoteReport() {
+    return deliveryNote().report();
+}
+
+void TicketListWindow::previewDeliveryNote() {
+    deliveryNote().preview(m_list.currentTicketIdText());
+}
+
+void TicketListWindow::checkForNewVersion() {
+    if (!m_updates)
+        m_updates = new UpdateController(this);
+    m_updates->checkForNewVersion();
+}
+
+void TicketListWindow::showOverview() {
+    if (!m_overview) {
+        m_overview = new OverviewController(m_context, this, [this](int id) { openTicket(id); });
+    }
+    m_overview->show();
+}
+
+overview::OverviewWindow* TicketListWindow::overviewWindow() const {
+    return m_overview ? m_overview->window() : nullptr;
 }
 
 void TicketListWindow::showAbout() {

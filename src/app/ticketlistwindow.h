@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/ticketlist.h"
 #include "db/query.h"
+#include "tickets/ticketlist.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,25 +26,39 @@ class TicketEntryForm;
 
 namespace vaha::app {
 
+class DeliveryNoteController;
+class OverviewController;
+class UpdateController;
+
 // The main window "Fvaha": the filtered list of weighing tickets, the buttons that open the
 // entry form and the delivery note, and the menu. It owns the connection and the other
-// things of AppContext; closing it ends the program.
-class TicketListWindow : public QMainWindow {
+// things of AppContext; closing it ends the program. Its update, overview and delivery-note
+// parts are controllers of their own, each made at its first use.
+class TicketListWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit TicketListWindow(AppContext& context, QWidget* parent = nullptr);
     ~TicketListWindow() override;
 
     void setEntryForm(tickets::TicketEntryForm* entryForm);
+    // Makes the entry form when a ticket is opened before one was set (the program makes its
+    // form once the first list is shown; a key pressed before that still opens it).
+    void setEntryFormMaker(std::function<tickets::TicketEntryForm*()> maker);
 
     AppContext& context() { return m_context; }
-    TicketList& list() { return m_list; }
+    tickets::TicketList& list() { return m_list; }
     // The delivery note's query (object name ZQuery2) and report (frxReport1) of "Náhled".
-    db::Query& deliveryNoteQuery() { return m_noteQuery; }
-    report::Report& deliveryNoteReport() { return *m_report; }
+    db::Query& deliveryNoteQuery();
+    report::Report& deliveryNoteReport();
+    // The overview window, made at its first opening; null before.
+    overview::OverviewWindow* overviewWindow() const;
     QString sharedConfigPath() const { return m_sharedConfigPath; }
     void setSharedConfigPath(const QString& path) { m_sharedConfigPath = path; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     // Handlers; each runs guarded when an event calls it.
     // The first showing: log-on settings, connect, the workstation claim, today's list.
     void logOnAndList();
@@ -58,28 +73,24 @@ public:
     void showOverview();        // menu "Přehled příjmu a výdeje"
     void showAbout();           // menu "O programu"
     void quit();                // menu "Opravdu"
-
-    // The overview window, made at its first opening; null before.
-    overview::OverviewWindow* overviewWindow() const;
-    // The entry form on a ticket: what "Oprava" does, for a ticket named elsewhere.
-    void openTicket(int id);
     // The title says while another program holds this workstation's number; the claim takes
     // the number by itself once it is free, and the title follows.
     void showWorkstationClaim();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
+    // The entry form on a ticket: what "Oprava" does, also for a ticket the overview names.
+    void openTicket(int id);
     void setUpGrid();
+    DeliveryNoteController& deliveryNote();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TicketListWindow> m_ui;
-    TicketList m_list;
-    db::Query m_noteQuery;
-    std::unique_ptr<report::Report> m_report;
+    tickets::TicketList m_list;
+    // The parts, children of the window once made.
+    DeliveryNoteController* m_deliveryNote = nullptr;
+    OverviewController* m_overview = nullptr;
+    UpdateController* m_updates = nullptr;
     QPointer<tickets::TicketEntryForm> m_entryForm;
-    QPointer<overview::OverviewWindow> m_overview;
+    std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;
     bool m_shown = false;
 };

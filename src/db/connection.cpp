@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/sessionstatements.h"
 #include "util/cp1250.h"
 #include "util/log.h"
 
@@ -77,8 +78,9 @@ Connection::~Connection() {
     closeHandle();
 }
 
-QStringList Connection::defaultSessionStatements() {
+QStringList separateSessionStatements() {
     return {
+        QStringLiteral("SET autocommit=1"),
         // The program's statements are written for the empty SQL mode: strings between double
         // quotes, a backslash that escapes, a commodity list grouped by one column.
         QStringLiteral("set @@session.sql_mode=\"\""),
@@ -86,12 +88,26 @@ QStringList Connection::defaultSessionStatements() {
         // The numbering reads the year's highest number under a lock that must hold until the
         // commit, whatever the server's default level is.
         QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
-        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(kLockWaitSeconds),
-        QStringLiteral("SET SESSION idle_transaction_timeout = %1").arg(kIdleTransactionSeconds),
+        QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
+            .arg(Connection::kLockWaitSeconds),
+        QStringLiteral("SET SESSION idle_transaction_timeout = %1")
+            .arg(Connection::kIdleTransactionSeconds),
         // A workstation that vanished without closing its connection loses its session, and
         // with it its workstation claim, within minutes, not after the server's eight hours.
-        QStringLiteral("SET SESSION wait_timeout = %1").arg(kIdleSessionSeconds),
+        QStringLiteral("SET SESSION wait_timeout = %1").arg(Connection::kIdleSessionSeconds),
     };
+}
+
+QStringList Connection::defaultSessionStatements() {
+    // The settings of separateSessionStatements() in one statement: one round trip per connect
+    // instead of one per setting.
+    return {QStringLiteral("SET autocommit=1, @@session.sql_mode=\"\", NAMES cp1250, "
+                           "@@session.tx_isolation='REPEATABLE-READ', "
+                           "@@session.innodb_lock_wait_timeout=%1, "
+                           "@@session.idle_transaction_timeout=%2, @@session.wait_timeout=%3")
+                .arg(kLockWaitSeconds)
+                .arg(kIdleTransactionSeconds)
+                .arg(kIdleSessionSeconds)};
 }
 
 int Connection::addAfterConnect(AfterConnect hook) {
@@ -116,9 +132,9 @@ void Connection::connect() {
     const unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1250");
-    const unsigned int timeout = unsigned(m_connectTimeout);
+    const auto timeout = unsigned(m_connectTimeout);
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    const unsigned int network = unsigned(m_networkTimeout);
+    const auto network = unsigned(m_networkTimeout);
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &network);
     mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &network);
     const my_bool reconnect = 0;
@@ -137,7 +153,9 @@ void Connection::connect() {
         mysql_close(m);
         throw error;
     }
-    mysql_autocommit(m, 1);
+    // The default session statement turns automatic commit on itself.
+    if (m_session != defaultSessionStatements())
+        mysql_autocommit(m, 1);
     m_mysql = m;
     try {
         prepareSession();
@@ -158,13 +176,26 @@ void Connection::connect() {
 }
 
 void Connection::prepareSession() {
+    const QStringList defaults = defaultSessionStatements();
     for (const QString& statement : std::as_const(m_session)) {
         try {
             execute(statement);
         } catch (const DbError& e) {
-            // A server without this setting (idle_transaction_timeout is MariaDB's own).
+            // A server without one of the settings (idle_transaction_timeout is MariaDB's own,
+            // a MySQL server names the isolation level transaction_isolation): the settings one
+            // by one, the unknown ones left out.
             if (e.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
                 throw;
+            if (!defaults.contains(statement))
+                continue;
+            for (const QString& setting : separateSessionStatements()) {
+                try {
+                    execute(setting);
+                } catch (const DbError& unknown) {
+                    if (unknown.code() != ER_UNKNOWN_SYSTEM_VARIABLE)
+                        throw;
+                }
+            }
         }
     }
 }

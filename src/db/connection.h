@@ -58,7 +58,6 @@ public:
     // Seconds one network read or write may wait for the server before the connection counts
     // as lost (set for the next connect). Longer than any lock wait the session allows.
     void setNetworkTimeout(int seconds) { m_networkTimeout = seconds; }
-    int networkTimeout() const { return m_networkTimeout; }
 
     // The statements that prepare every new session, in order. Tests may replace them (an
     // empty list sends none); the program keeps the default.
@@ -79,7 +78,6 @@ public:
     // Milliseconds between keep-alive pings (0: none). Tests that shorten the session's idle
     // limit shorten this too.
     void setKeepAliveInterval(int ms);
-    int keepAliveInterval() const { return m_keepAliveMs; }
     // Sends a ping and returns at once; the answer is read when it comes (a lost session is
     // then closed and logged as every lost session is). Does nothing while closed, while a
     // ping is out or while a transaction is open. The next statement first reads an

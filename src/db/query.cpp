@@ -117,7 +117,6 @@ void Query::open() {
     m_sortField.clear();
     m_open = true;
     m_pos = m_order.empty() ? -1 : 0;
-    m_bof = true;
     m_eof = m_order.empty();
     if (m_disabled == 0) {
         Q_EMIT opened();
@@ -142,7 +141,7 @@ void Query::close() {
     m_order.clear();
     m_order.shrink_to_fit();
     m_pos = -1;
-    m_eof = m_bof = true;
+    m_eof = true;
     m_sortField.clear();
     if (m_disabled == 0)
         Q_EMIT closed();
@@ -167,19 +166,11 @@ void Query::setPosition(int position) {
 }
 
 void Query::first() {
-    m_bof = true;
     m_eof = m_order.empty();
     setPosition(m_order.empty() ? -1 : 0);
 }
 
-void Query::last() {
-    m_eof = true;
-    m_bof = m_order.empty();
-    setPosition(m_order.empty() ? -1 : recordCount() - 1);
-}
-
 void Query::next() {
-    m_bof = false;
     if (m_pos + 1 >= recordCount()) {
         m_eof = true;
         return;
@@ -188,21 +179,11 @@ void Query::next() {
     setPosition(m_pos + 1);
 }
 
-void Query::prior() {
-    m_eof = false;
-    if (m_pos <= 0) {
-        m_bof = true;
-        return;
-    }
-    m_bof = false;
-    setPosition(m_pos - 1);
-}
-
 void Query::moveTo(int position) {
     if (m_order.empty())
         return;
     position = std::clamp(position, 0, recordCount() - 1);
-    m_bof = m_eof = false;
+    m_eof = false;
     setPosition(position);
 }
 
@@ -272,7 +253,7 @@ bool Query::gotoBookmark(const QString& bookmark) {
     const auto it = std::find(m_order.begin(), m_order.end(), row);
     if (it == m_order.end())
         return false;
-    m_bof = m_eof = false;
+    m_eof = false;
     setPosition(int(it - m_order.begin()));
     return true;
 }
@@ -287,7 +268,7 @@ bool Query::locate(QStringView fieldName, const QString& value, bool caseSensiti
                              : v                               ? value::toText(*v)
                                                                : QString();
         if (text.compare(value, cs) == 0) {
-            m_bof = m_eof = false;
+            m_eof = false;
             setPosition(p);
             return true;
         }

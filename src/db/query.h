@@ -53,11 +53,8 @@ public:
     bool isEmpty() const { return m_order.empty(); }
     int position() const { return m_pos; } // -1 when there is no current row
     bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
     void first();
-    void last();
     void next();
-    void prior();
     void moveTo(int position);
 
     // Values of the current row by column index or name (name lookup throws when missing).
@@ -121,7 +118,6 @@ private:
     std::vector<int> m_order;
     int m_pos = -1;
     bool m_eof = true;
-    bool m_bof = true;
     QString m_sortField;
     int m_disabled = 0;
     bool m_pendingReset = false;

@@ -277,10 +277,6 @@ void TableEditor::setFloat(QStringView name, double v) {
     setRaw(requireField(name), value::floatText(v));
 }
 
-void TableEditor::setInt(QStringView name, qint64 v) {
-    setRaw(requireField(name), QByteArray::number(v));
-}
-
 void TableEditor::setDateTime(QStringView name, DateTimeValue v) {
     const int c = requireField(name);
     setRaw(c, field(c).type == FieldType::Date ? value::dateText(v) : value::dateTimeText(v));

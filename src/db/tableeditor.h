@@ -22,7 +22,6 @@ public:
 
     void setConnection(Connection* connection) { m_connection = connection; }
     void setTableName(const QString& name) { m_table = name; }
-    const QString& tableName() const { return m_table; }
 
     // Reads the table's first row (or none). Throws the database error.
     void open();
@@ -60,7 +59,6 @@ public:
     // write emits fieldChanged when the value really changes.
     void setString(QStringView name, const QString& text); // "" into a number or date: NULL
     void setFloat(QStringView name, double value);
-    void setInt(QStringView name, qint64 value);
     void setDateTime(QStringView name, DateTimeValue value);
     void setNull(QStringView name);
     // A value typed in regional format; throws the conversion error.

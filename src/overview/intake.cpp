@@ -144,6 +144,12 @@ QString datumIndexHint(db::Connection& connection) {
         .arg(db::Connection::quoteIdentifier(q.asString(QStringLiteral("Key_name"))));
 }
 
+const QString& DatumIndexHint::of(db::Connection& connection) {
+    if (!m_hint)
+        m_hint = datumIndexHint(connection);
+    return *m_hint;
+}
+
 bool groupedByDays(Grouping grouping) {
     return grouping != Grouping::Partner && grouping != Grouping::Warehouse;
 }
@@ -169,11 +175,17 @@ QString groupsSql(const DateRange& range, Grouping grouping, const QString& inde
 
 IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
                                   Grouping grouping) {
+    DatumIndexHint hint;
+    return loadIntakeOverview(connection, range, grouping, hint);
+}
+
+IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
+                                  Grouping grouping, DatumIndexHint& indexHint) {
     requireValidRange(range);
     IntakeOverview out;
     out.range = range;
     out.grouping = grouping;
-    const QString hint = datumIndexHint(connection);
+    const QString& hint = indexHint.of(connection);
 
     // Day by day and commodity by commodity: the chart, and the groups made of days.
     std::map<QString, GroupTotals> fromDays; // by a key that sorts as the groups do

@@ -61,6 +61,16 @@ struct IntakeOverview {
 // server would rather read the whole table for a year.
 QString datumIndexHint(db::Connection& connection);
 
+// datumIndexHint() asked at the first use and then kept: a window that computes its figures
+// again at every change of its settings asks the server once.
+class DatumIndexHint {
+public:
+    const QString& of(db::Connection& connection);
+
+private:
+    std::optional<QString> m_hint;
+};
+
 // The statements, exposed for the benchmark that runs them through the mariadb client too.
 // The daily statement gives every figure per day and commodity: the chart, and the groupings by
 // day, week, month and commodity, which the program adds up. Partners and warehouses have a
@@ -74,5 +84,7 @@ QString groupsSql(const DateRange& range, Grouping grouping, const QString& inde
 // vaha::Error.
 IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
                                   Grouping grouping);
+IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& range,
+                                  Grouping grouping, DatumIndexHint& indexHint);
 
 } // namespace vaha::overview

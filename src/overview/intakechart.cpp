@@ -12,7 +12,7 @@ IntakeChart buildIntakeChart(const std::vector<DailyIntake>& daily, const DateRa
     IntakeChart chart;
     if (!range.isValid())
         return chart;
-    const std::size_t days = std::size_t(range.days());
+    const auto days = std::size_t(range.days());
     chart.days.reserve(days);
     for (QDate d = range.from; d <= range.to; d = d.addDays(1))
         chart.days.push_back(d);
@@ -39,7 +39,7 @@ IntakeChart buildIntakeChart(const std::vector<DailyIntake>& daily, const DateRa
     std::stable_sort(all.begin(), all.end(), [](const IntakeSeries& a, const IntakeSeries& b) {
         return a.total > b.total;
     });
-    const std::size_t kept = std::size_t(std::max(1, maxSeries));
+    const auto kept = std::size_t(std::max(1, maxSeries));
     if (all.size() > kept) {
         IntakeSeries rest{QStringLiteral("ostatní"), std::vector<double>(days, 0.0), 0};
         for (std::size_t i = kept - 1; i < all.size(); ++i) {

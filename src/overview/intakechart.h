@@ -15,12 +15,16 @@ struct IntakeSeries {
     QString name;
     std::vector<double> tonnes; // one per day of the range
     double total = 0;
+
+    bool operator==(const IntakeSeries&) const = default;
 };
 
 struct IntakeChart {
     std::vector<QDate> days; // every day of the range
     std::vector<IntakeSeries> series;
     double highestDay = 0; // tonnes of the day with the most, all series together
+
+    bool operator==(const IntakeChart&) const = default;
 };
 
 IntakeChart buildIntakeChart(const std::vector<DailyIntake>& daily, const DateRange& range,

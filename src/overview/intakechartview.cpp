@@ -51,6 +51,8 @@ int IntakeChartView::seriesCount() const {
 }
 
 void IntakeChartView::showIntake(const IntakeChart& intake) {
+    if (m_drawn && intake == m_shown)
+        return;
     auto* chart = new QChart;
     chart->setTitle(QStringLiteral("Denní příjem podle komodit (t)"));
     QFont title = chart->titleFont();
@@ -68,6 +70,8 @@ void IntakeChartView::showIntake(const IntakeChart& intake) {
     QChart* previous = this->chart();
     setChart(chart);
     delete previous; // the view does not delete the chart it replaces
+    m_shown = intake;
+    m_drawn = true;
 }
 
 void IntakeChartView::showBars(QChart* chart, const IntakeChart& intake) {

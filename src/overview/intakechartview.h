@@ -15,8 +15,9 @@ public:
 
     explicit IntakeChartView(QWidget* parent = nullptr);
 
+    // Draws the chart anew when its figures differ from those shown: the grouping of the
+    // table below does not change it.
     void showIntake(const IntakeChart& intake);
-    bool showsBars() const { return m_bars; }
     // The commodities shown (bar sets or areas).
     int seriesCount() const;
 
@@ -25,6 +26,8 @@ private:
     void showAreas(QChart* chart, const IntakeChart& intake);
 
     bool m_bars = true;
+    IntakeChart m_shown;
+    bool m_drawn = false;
 };
 
 } // namespace vaha::overview

@@ -181,12 +181,19 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
 
 MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
                             BalancePeriod period) {
+    DatumIndexHint hint;
+    return loadMassBalance(connection, range, period, hint);
+}
+
+MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
+                            BalancePeriod period, DatumIndexHint& indexHint) {
     requireValidRange(range);
     MassBalance out;
     out.range = range;
     out.period = period;
     const std::vector<DateRange> periods = splitPeriods(range, period);
-    const QString hint = datumIndexHint(connection); // the range; the opening reads all before it
+    // The range; the opening reads all before it.
+    const QString& hint = indexHint.of(connection);
 
     // Everything before the range, per commodity.
     QMap<QString, Opening> openings;

@@ -20,6 +20,8 @@ class Connection;
 // number; a delivery after which the balance is below zero is not covered.
 namespace vaha::overview {
 
+class DatumIndexHint;
+
 enum class BalancePeriod { Quarter, Month, Year, Whole };
 
 // "čtvrtletí", "měsíc", "rok", "celé období": in the order of the enumeration.
@@ -79,6 +81,8 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
 // Throws the database's error; an invalid range is refused with a vaha::Error.
 MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
                             BalancePeriod period);
+MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
+                            BalancePeriod period, DatumIndexHint& indexHint);
 
 // In Czech, for the auditor: how the row's balance came about and which deliveries it lacks.
 QString explainRow(const BalanceRow& row, const std::vector<UncoveredDelivery>& uncovered);

@@ -1,5 +1,6 @@
 #include "overview/overviewwindow.h"
 
+#include "documents/summarydocument.h"
 #include "overview/intakechart.h"
 #include "overview/intakechartview.h"
 #include "report/report.h"
@@ -110,8 +111,9 @@ void OverviewWindow::showEvent(QShowEvent* event) {
 void OverviewWindow::refreshOverview() {
     const ui::WaitCursor wait;
     const DateRange range{m_ui->OdE->date(), m_ui->DoE->date()};
-    m_overview = loadIntakeOverview(m_context.connection, range,
-                                    Grouping(std::max(0, m_ui->SeskupitCB->currentIndex())));
+    m_overview =
+        loadIntakeOverview(m_context.connection, range,
+                           Grouping(std::max(0, m_ui->SeskupitCB->currentIndex())), m_indexHint);
     m_gridModel.setTable(overviewTable(m_overview));
     m_ui->PrehledGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSort.sort(-1);
@@ -125,8 +127,9 @@ void OverviewWindow::refreshOverview() {
 void OverviewWindow::refreshBalance() {
     const ui::WaitCursor wait;
     const DateRange range{m_ui->BilanceOdE->date(), m_ui->BilanceDoE->date()};
-    m_balance = loadMassBalance(m_context.connection, range,
-                                BalancePeriod(std::max(0, m_ui->ObdobiCB->currentIndex())));
+    m_balance =
+        loadMassBalance(m_context.connection, range,
+                        BalancePeriod(std::max(0, m_ui->ObdobiCB->currentIndex())), m_indexHint);
     m_balanceModel.setTable(balanceTable(*m_balance));
     m_ui->BilanceGrid->resizeColumnsToContents();
     const int negative = m_balance->negativeRows();
@@ -200,16 +203,17 @@ void OverviewWindow::exportCsv() {
 void OverviewWindow::previewSummary() {
     const Summary summary = currentSummary();
     report::Report& report = *m_report;
-    const bool found = report.loadFromFile(summaryTemplatePath());
-    setSummaryDataSets(report.document(), summary);
+    const bool found = report.loadFromFile(documents::summaryTemplatePath());
+    documents::setSummaryDataSets(report.document(), summary);
     if (m_context.arguments.value(0) == QStringLiteral("/ES")) {
         report.designReport(this);
         return;
     }
     if (!found) {
-        ui::showMessage(this,
-                        QStringLiteral("Šablona přehledu %1 chybí.").arg(summaryTemplatePath()),
-                        ui::BoxKind::Stop);
+        ui::showMessage(
+            this,
+            QStringLiteral("Šablona přehledu %1 chybí.").arg(documents::summaryTemplatePath()),
+            ui::BoxKind::Stop);
         return;
     }
     if (report.prepareReport(this))

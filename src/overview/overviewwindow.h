@@ -65,6 +65,7 @@ private:
 
     std::unique_ptr<Ui::OverviewWindow> m_ui;
     AppContext& m_context;
+    DatumIndexHint m_indexHint; // asked once per window
     IntakeOverview m_overview;
     std::optional<MassBalance> m_balance;
     bool m_shown = false;

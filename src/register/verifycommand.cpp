@@ -22,23 +22,10 @@ std::optional<QDate> parseDay(const QString& text) {
 
 } // namespace
 
-std::optional<VerifyOptions> parseVerifyArguments(const QStringList& arguments, QString& error) {
+std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QString& headFile,
+                                           QString& error) {
     VerifyOptions options;
-    QStringList days;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QStringLiteral("--head")) {
-            if (i + 1 >= arguments.size() || !options.headFile.isEmpty()) {
-                error = QStringLiteral("--head chce právě jeden soubor s hlavami registru.");
-                return std::nullopt;
-            }
-            options.headFile = arguments[++i];
-        } else if (a.startsWith(QStringLiteral("--head="))) {
-            options.headFile = a.mid(7);
-        } else {
-            days.append(a);
-        }
-    }
+    options.headFile = headFile;
     if (days.size() != 0 && days.size() != 2) {
         error = QStringLiteral("Období se zadává dvěma daty, OD a DO.");
         return std::nullopt;
@@ -73,9 +60,9 @@ int runVerify(db::Connection& connection, const VerifyOptions& options, FILE* ou
     }
 }
 
-int runVerifyCommand(const QStringList& arguments) {
+int runVerifyCommand(const QStringList& days, const QString& headFile) {
     QString error;
-    const auto options = parseVerifyArguments(arguments.mid(1), error);
+    const auto options = verifyOptions(days, headFile, error);
     if (!options) {
         print(stderr, QStringLiteral("vahaPLX --verify: %1\npoužití: vahaPLX --verify [OD DO] "
                                      "[--head SOUBOR]\n")

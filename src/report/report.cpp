@@ -10,10 +10,6 @@ namespace vaha::report {
 Report::Report(QObject* parent) : QObject(parent) {}
 Report::~Report() = default;
 
-void Report::setDataSet(const QString& name, db::Query* query) {
-    m_document.setDataSet(name, query);
-}
-
 bool Report::loadFromFile(const QString& path) {
     return m_document.loadFromFile(path);
 }

@@ -7,10 +7,6 @@
 
 class QWidget;
 
-namespace vaha::db {
-class Query;
-}
-
 namespace vaha::report {
 
 // The delivery-note report component of the main window (frxReport1): a template loaded from a
@@ -20,9 +16,6 @@ class Report : public QObject {
 public:
     explicit Report(QObject* parent = nullptr);
     ~Report() override;
-
-    // The report reads the query through this name ("frxDBDataset1"); it never closes it.
-    void setDataSet(const QString& name, db::Query* query);
 
     // Empties the report, then reads the template when the file exists (its path becomes the
     // report's file name). A missing file leaves the report empty and raises nothing; a file

@@ -111,10 +111,6 @@ void ReportDocument::saveToFile(const QString& path) {
     m_fileName = path;
 }
 
-void ReportDocument::setDataSet(const QString& name, db::Query* query) {
-    setDataSet(name, std::make_unique<QueryDataSet>(query));
-}
-
 void ReportDocument::setDataSet(const QString& name, std::unique_ptr<DataSet> dataSet) {
     for (auto& [existing, registered] : m_dataSets) {
         if (existing.compare(name, Qt::CaseInsensitive) == 0) {

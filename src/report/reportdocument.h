@@ -3,16 +3,11 @@
 #include "report/expression.h"
 #include "report/pdfexport.h"
 #include "report/prepared.h"
-#include "report/querydataset.h"
 #include "report/template.h"
 
 #include <QString>
 #include <memory>
 #include <vector>
-
-namespace vaha::db {
-class Query;
-}
 
 namespace vaha::report {
 
@@ -38,9 +33,8 @@ public:
     ReportTemplate& reportTemplate() { return m_template; }
     const ReportTemplate& reportTemplate() const { return m_template; }
 
-    // Templates reach the query through this name; the report never opens or closes it.
-    void setDataSet(const QString& name, db::Query* query);
-    // Any other data set (rows the program holds in memory), replacing one of the same name.
+    // A data set under a name templates reach it by ([name."FIELD"]), replacing one of the
+    // same name; the report never opens or closes what lies behind it.
     void setDataSet(const QString& name, std::unique_ptr<DataSet> dataSet);
     EvalContext context() const;
     QStringList dataSetNames() const;

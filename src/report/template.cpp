@@ -4,13 +4,6 @@
 
 namespace vaha::report {
 
-void TextObject::setRect(const QRectF& r) {
-    left = r.left();
-    top = r.top();
-    width = r.width();
-    height = r.height();
-}
-
 QSizeF paper::portraitSize(int number) {
     switch (number) {
     case Letter:

@@ -46,7 +46,6 @@ struct TextObject {
     QString format;          // display format of dates, e.g. "dd.mm.yyyy"; empty: regional
 
     QRectF rect() const { return {left, top, width, height}; }
-    void setRect(const QRectF& r);
     bool operator==(const TextObject&) const = default;
 };
 

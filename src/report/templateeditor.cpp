@@ -28,14 +28,6 @@ void TemplateEditor::ensurePage() {
     }
 }
 
-void TemplateEditor::setPageIndex(int index) {
-    if (index < 0 || index >= int(m_report.pages.size()) || index == m_page)
-        return;
-    m_page = index;
-    clearSelection();
-    Q_EMIT changed();
-}
-
 const TextObject* TemplateEditor::object(const ObjectRef& ref) const {
     if (!ref.isValid() || ref.page >= int(m_report.pages.size()))
         return nullptr;

@@ -38,8 +38,6 @@ public:
 
     // The page shown; an empty report first gets a new page (A4 portrait, margins 10 mm).
     void ensurePage();
-    int pageIndex() const { return m_page; }
-    void setPageIndex(int index);
     Page& page() { return m_report.pages.at(std::size_t(m_page)); }
     const Page& page() const { return m_report.pages.at(std::size_t(m_page)); }
 

@@ -97,9 +97,20 @@ LogonSettings applyLogonSettings(db::Connection& connection, const QString& conf
     return s;
 }
 
-bool connectDatabase(db::Connection& connection, const QString& sqlPort, const QString& openPort,
-                     const QString& pc, const QString& stredisko, const QString& modul,
-                     const QString& settingsFile) {
+ConnectOptions ConnectOptions::fromLogon(const LogonSettings& settings,
+                                         const QString& settingsFile) {
+    ConnectOptions options;
+    options.sqlPort = settings.sqlPort;
+    options.openPort = settings.openPort;
+    options.pc = settings.workstation;
+    options.settingsFile = settingsFile;
+    return options;
+}
+
+bool connectDatabase(db::Connection& connection, const ConnectOptions& options) {
+    const QString& sqlPort = options.sqlPort;
+    const QString& openPort = options.openPort;
+    const QString& settingsFile = options.settingsFile;
     if (!openPort.isEmpty()) {
         connection.setPort(portNumber(openPort, u"OPENport", settingsFile));
         try {
@@ -131,17 +142,16 @@ bool connectDatabase(db::Connection& connection, const QString& sqlPort, const Q
     const QString computer = cp1250::approximate(sysinfo::computerName());
     const QString fileMoment = formatMoment(findFileDate(programFilePath()));
     const QString version = sysinfo::programVersionText();
-    connection.execute(startLogStatement(connection, modul, cp1250::approximate(pc), stredisko,
-                                         formatMoment(nowValue()), address, user, computer,
-                                         fileMoment, version));
+    connection.execute(startLogStatement(connection, options.modul, cp1250::approximate(options.pc),
+                                         options.stredisko, formatMoment(nowValue()), address, user,
+                                         computer, fileMoment, version));
     return true;
 }
 
 void connectForCommand(db::Connection& connection) {
     const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
     const LogonSettings s = applyLogonSettings(connection, settingsFile, QString());
-    connectDatabase(connection, s.sqlPort, s.openPort, s.workstation, QString(),
-                    QStringLiteral("Váha PLX"), settingsFile);
+    connectDatabase(connection, ConnectOptions::fromLogon(s, settingsFile));
     // The routine fails silently; connecting again raises the server's reason.
     if (!connection.isConnected())
         connection.connect();

@@ -12,6 +12,21 @@ class Connection;
 // connection, and the connect routine with its start-up log row.
 namespace vaha::site {
 
+// What the connect routine is given: the two port texts of the log-on settings and what the
+// start-up log row says about this start.
+struct ConnectOptions {
+    QString sqlPort;  // SQLport, the port the program works through
+    QString openPort; // OPENport, tried first when not empty
+    QString pc;       // the workstation number, for the log row
+    QString stredisko;
+    QString modul = QStringLiteral("Váha PLX");
+    QString settingsFile; // where the port texts came from, for the error naming them
+
+    // The program's own: the ports and the workstation of the log-on settings read from
+    // `settingsFile`.
+    static ConnectOptions fromLogon(const LogonSettings& settings, const QString& settingsFile);
+};
+
 // The connect routine: tries the OPEN port first when one is given (a connection made there is
 // kept, without a log row, and the result is false); otherwise connects through the SQL port
 // and writes one start-up log row into historiem. True only in that last case. Every connect,
@@ -21,9 +36,7 @@ namespace vaha::site {
 // the value and `settingsFile`, the file the texts came from; a connect that fails returns
 // false without a message; a failing session statement or log insert raises. The user and
 // computer names and pc go into the log row as near as Windows-1250 allows.
-bool connectDatabase(db::Connection& connection, const QString& sqlPort, const QString& openPort,
-                     const QString& pc, const QString& stredisko, const QString& modul,
-                     const QString& settingsFile = QString());
+bool connectDatabase(db::Connection& connection, const ConnectOptions& options);
 
 // Reads the log-on settings of the shared configuration file (a file that is missing or cannot
 // be read raises an error naming it: checkSharedConfigFile), with the connection's host, user

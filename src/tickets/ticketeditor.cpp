@@ -6,6 +6,7 @@
 #include "util/configuration.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
+#include "util/inifile.h"
 #include "vocabulary/ticketvalue.h"
 
 namespace vaha::tickets {
@@ -32,10 +33,15 @@ QStringList TicketEditor::commodityListSql() {
 }
 
 void TicketEditor::create(const QString& programConfigPath, const QString& warehousesPath) {
+    create(IniFile(programConfigPath), programConfigPath, warehousesPath);
+}
+
+void TicketEditor::create(const IniFile& programConfig, const QString& programConfigPath,
+                          const QString& warehousesPath) {
     m_programConfigPath = programConfigPath;
-    m_scaleDirectory = readScaleDirectory(programConfigPath);
-    m_answerSettleMs = readAnswerSettleMs(programConfigPath);
-    m_certificate = readSiteCertificate(programConfigPath, vocabulary::siteCertificate());
+    m_scaleDirectory = readScaleDirectory(programConfig);
+    m_answerSettleMs = readAnswerSettleMs(programConfig);
+    m_certificate = readSiteCertificate(programConfig, vocabulary::siteCertificate());
     m_warehouses.clear();
     for (const Warehouse& w : loadWarehouses(warehousesPath))
         m_warehouses.append(w.shownText);

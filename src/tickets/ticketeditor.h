@@ -13,7 +13,8 @@
 
 namespace vaha {
 struct AppContext;
-}
+class IniFile;
+} // namespace vaha
 
 namespace vaha::tickets {
 
@@ -64,6 +65,9 @@ public:
     // empty means no scale for the whole run) and the warehouse entries ("code name").
     // Throws when the warehouses list cannot be read, after the directory has been taken.
     void create(const QString& programConfigPath, const QString& warehousesPath);
+    // The same with the program configuration file already read from `programConfigPath`.
+    void create(const IniFile& programConfig, const QString& programConfigPath,
+                const QString& warehousesPath);
     bool scaleEnabled() const { return !m_scaleDirectory.isEmpty(); }
     const QStringList& warehouseEntries() const { return m_warehouses; }
 

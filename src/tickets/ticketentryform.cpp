@@ -11,6 +11,7 @@
 #include "ui_ticketentryform.h"
 #include "util/configuration.h"
 #include "util/fileutil.h"
+#include "util/inifile.h"
 #include "vocabulary/ticketrules.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -128,12 +129,13 @@ void TicketEntryForm::connectHandlers() {
 }
 
 void TicketEntryForm::loadSettings(const QString& programDirectory) {
-    const QString programConfig = programDirectory + QString::fromUtf16(kProgramConfigFile);
+    const QString path = programDirectory + QString::fromUtf16(kProgramConfigFile);
+    const IniFile programConfig(path); // read once for the check and the settings
     // A scale directory that does not exist, or a settle time that cannot be used, is named
     // now, not at a reading; the weighing buttons still follow the key alone.
-    ui::runGuarded(this, [&] { checkScaleSettings(programConfig); });
-    ui::runGuarded(this,
-                   [&] { m_logic->create(programConfig, QString::fromUtf16(kWarehousesFile)); });
+    ui::runGuarded(this, [&] { checkScaleSettings(programConfig, path); });
+    ui::runGuarded(
+        this, [&] { m_logic->create(programConfig, path, QString::fromUtf16(kWarehousesFile)); });
     const bool scale = m_logic->scaleEnabled();
     m_ui->Button5->setEnabled(scale);
     m_ui->Button6->setEnabled(scale);

@@ -89,17 +89,14 @@ void TicketSave::run() {
         save();
     } catch (const Error& e) {
         const QString note = rebuiltNote();
+        // A save stopped before its transaction has not saved either.
         log::ticketSave(
             m_ticketId, m_number, m_year,
-            m_outcome == Outcome::Unknown ? log::SaveOutcome::Unknown : log::SaveOutcome::NotSaved,
-            clock.elapsed(),
+            m_outcome == Outcome::Unknown ? Outcome::Unknown : Outcome::NotSaved, clock.elapsed(),
             note.isEmpty() ? e.message() : e.message() + QStringLiteral(" (") + note + u')');
         throw;
     }
-    log::ticketSave(m_ticketId, m_number, m_year,
-                    m_outcome == Outcome::Confirmed ? log::SaveOutcome::Confirmed
-                                                    : log::SaveOutcome::Saved,
-                    clock.elapsed(), rebuiltNote());
+    log::ticketSave(m_ticketId, m_number, m_year, m_outcome, clock.elapsed(), rebuiltNote());
     log::registerHead(m_registered.position, QString::fromLatin1(m_registered.hash));
 }
 
@@ -275,7 +272,10 @@ void TicketSave::runTransaction() {
         try {
             connection.execute(QStringLiteral("BEGIN"));
             checkClaim();
-            checkWorkingRow(m_posted, Compare::Bytes);
+            // The first run follows the check of the posted row at once; a later one reads the
+            // table again, as the runs before it and the pause between left it.
+            if (m_attempts > 1)
+                checkWorkingRow(m_posted, Compare::Bytes);
             if (m_isNew) {
                 takeNumber();
             } else {

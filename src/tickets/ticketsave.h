@@ -3,6 +3,7 @@
 #include "register/canonical.h"
 #include "tickets/rowsnapshot.h"
 #include "util/error.h"
+#include "util/log.h"
 #include "vocabulary/ticketcolumns.h"
 
 #include <QString>
@@ -40,7 +41,8 @@ private:
 // Inside the transaction, before anything is written:
 //  - this program still holds its workstation number (no second program shares the working
 //    table), and the working table holds exactly one row, the ticket as the form posted it
-//    (a new ticket's number aside: the save writes it there itself);
+//    (a new ticket's number aside: the save writes it there itself), read right after the
+//    post and read again by each further run of the transaction;
 //  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
 //    with the ticket as the form opened it: a change or deletion by another workstation
 //    meanwhile refuses the save and names what changed; moving a ticket into another year is
@@ -75,13 +77,10 @@ private:
 // ticket landed, so that one lorry never gets two tickets.
 class TicketSave {
 public:
-    enum class Outcome {
-        NotRun,
-        Saved,     // committed
-        Confirmed, // the commit's answer was lost, but the ticket was found in vazlab
-        NotSaved,  // failed; vazlab is as it was
-        Unknown,   // the commit's answer was lost and the server could not be asked
-    };
+    // NotRun, Saved (committed), Confirmed (the commit's answer was lost, but the ticket was
+    // found in vazlab), NotSaved (failed; vazlab is as it was), Unknown (the commit's answer was
+    // lost and the server could not be asked): as the site log writes it.
+    using Outcome = log::SaveOutcome;
 
     explicit TicketSave(TicketEditor& editor) : m_editor(editor) {}
 

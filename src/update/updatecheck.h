@@ -14,7 +14,7 @@
 namespace vaha::update {
 
 // A version file is a few hundred bytes; anything much larger is not one.
-inline constexpr qint64 kVersionFileMaxBytes = 64 * 1024;
+inline constexpr qint64 kVersionFileMaxBytes = qint64{64} * 1024;
 
 struct CheckSettings {
     QString programDirectory;            // ends with a separator

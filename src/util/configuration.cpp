@@ -94,16 +94,18 @@ void checkSharedConfigFile(const QString& path) {
 }
 
 QString readScaleDirectory(const QString& programConfigPath) {
-    return IniFile(programConfigPath).readString(u"VAHA", u"cestaVaha", QString());
+    return readScaleDirectory(IniFile(programConfigPath));
+}
+
+QString readScaleDirectory(const IniFile& programConfig) {
+    return programConfig.readString(u"VAHA", u"cestaVaha", QString());
 }
 
 namespace {
 
 // The settle time as written, or nothing when it is absent or empty.
-QString answerSettleText(const QString& programConfigPath) {
-    return IniFile(programConfigPath)
-        .readString(u"VAHA", QStringView(kAnswerSettleKey), QString())
-        .trimmed();
+QString answerSettleText(const IniFile& programConfig) {
+    return programConfig.readString(u"VAHA", QStringView(kAnswerSettleKey), QString()).trimmed();
 }
 
 bool isValidAnswerSettle(const QString& text, int* ms) {
@@ -118,14 +120,21 @@ bool isValidAnswerSettle(const QString& text, int* ms) {
 } // namespace
 
 int readAnswerSettleMs(const QString& programConfigPath) {
+    return readAnswerSettleMs(IniFile(programConfigPath));
+}
+
+int readAnswerSettleMs(const IniFile& programConfig) {
     int ms = kDefaultAnswerSettleMs; // kept unless the text is a valid settle time
-    (void)isValidAnswerSettle(answerSettleText(programConfigPath), &ms);
+    (void)isValidAnswerSettle(answerSettleText(programConfig), &ms);
     return ms;
 }
 
 QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber) {
-    const QString number =
-        IniFile(programConfigPath).readString(u"VAHA", u"Certifikat", QString()).trimmed();
+    return readSiteCertificate(IniFile(programConfigPath), defaultNumber);
+}
+
+QString readSiteCertificate(const IniFile& programConfig, const QString& defaultNumber) {
+    const QString number = programConfig.readString(u"VAHA", u"Certifikat", QString()).trimmed();
     return number.isEmpty() ? defaultNumber : number;
 }
 
@@ -150,8 +159,10 @@ QString settingErrorText(const QString& file, QStringView key, const QString& va
     return text;
 }
 
-void checkScaleDirectory(const QString& programConfigPath) {
-    const QString directory = readScaleDirectory(programConfigPath);
+namespace {
+
+void checkScaleDirectory(const IniFile& programConfig, const QString& programConfigPath) {
+    const QString directory = readScaleDirectory(programConfig);
     if (directory.isEmpty() || QFileInfo(directory).isDir())
         return;
     throw Error(settingErrorText(
@@ -159,9 +170,19 @@ void checkScaleDirectory(const QString& programConfigPath) {
         QStringLiteral("není existující adresář (adresář výměny s vážním programem)")));
 }
 
+} // namespace
+
+void checkScaleDirectory(const QString& programConfigPath) {
+    checkScaleDirectory(IniFile(programConfigPath), programConfigPath);
+}
+
 void checkScaleSettings(const QString& programConfigPath) {
-    checkScaleDirectory(programConfigPath);
-    const QString text = answerSettleText(programConfigPath);
+    checkScaleSettings(IniFile(programConfigPath), programConfigPath);
+}
+
+void checkScaleSettings(const IniFile& programConfig, const QString& programConfigPath) {
+    checkScaleDirectory(programConfig, programConfigPath);
+    const QString text = answerSettleText(programConfig);
     int ms = 0;
     if (text.isEmpty() || isValidAnswerSettle(text, &ms))
         return;

@@ -7,6 +7,8 @@
 // settings and the warehouses list. None of them is ever written.
 namespace vaha {
 
+class IniFile;
+
 inline constexpr char16_t kSharedConfigFile[] = u"../trivon05.ini";
 inline constexpr char16_t kProgramConfigFile[] = u"vahaPLX.ini";
 inline constexpr char16_t kWarehousesFile[] = u"sklady.txt";
@@ -32,7 +34,9 @@ LogonSettings readLogonSettings(const QString& path, const LogonSettings& curren
 void checkSharedConfigFile(const QString& path);
 
 // Key cestaVaha of section VAHA of the program configuration file; "" when absent.
+// Each reader below takes the file's path, or the file read once for several of them.
 QString readScaleDirectory(const QString& programConfigPath);
+QString readScaleDirectory(const IniFile& programConfig);
 
 // Key ustaleniOdpovediMs of section VAHA: how long, in milliseconds, a scale answer whose first
 // line has no line break must stay the same before it is taken. Absent or empty: the default.
@@ -43,10 +47,12 @@ inline constexpr int kMaxAnswerSettleMs = 10000;
 // The settle time; a value that is no whole number within the limits gives the default (the
 // form reports it when it is created, see checkScaleSettings).
 int readAnswerSettleMs(const QString& programConfigPath);
+int readAnswerSettleMs(const IniFile& programConfig);
 // Key Certifikat of section VAHA of the program configuration file: the site's sustainability
 // certificate number that the entry form's "Certifikát" box fills in; `defaultNumber` when the
 // key is absent or empty. Blanks around the number are dropped.
 QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber);
+QString readSiteCertificate(const IniFile& programConfig, const QString& defaultNumber);
 
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);
@@ -57,6 +63,8 @@ void checkScaleDirectory(const QString& programConfigPath);
 // checkScaleDirectory, then an ustaleniOdpovediMs that is no whole number from
 // kMinAnswerSettleMs to kMaxAnswerSettleMs: throws vaha::Error naming the file, key and value.
 void checkScaleSettings(const QString& programConfigPath);
+// The same for the file read from `programConfigPath` (the messages name it).
+void checkScaleSettings(const IniFile& programConfig, const QString& programConfigPath);
 
 // The message of a configuration value that cannot be used: "Soubor F, klíč K: hodnota „V“
 // <problem>." with the file's full path, and a hint when the value carries a comment (text

@@ -76,8 +76,4 @@ QString IniFile::readString(QStringView section, QStringView key,
     return e ? e->value : defaultValue;
 }
 
-bool IniFile::hasKey(QStringView section, QStringView key) const {
-    return find(section, key) != nullptr;
-}
-
 } // namespace vaha

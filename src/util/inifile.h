@@ -18,7 +18,6 @@ public:
     static IniFile fromText(QStringView text);
 
     QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
-    bool hasKey(QStringView section, QStringView key) const;
 
 private:
     struct Entry {

@@ -101,6 +101,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 QString outcomeText(SaveOutcome outcome) {
     switch (outcome) {
+    case SaveOutcome::NotRun:
+        return QStringLiteral("neproběhlo");
     case SaveOutcome::Saved:
         return QStringLiteral("uložen");
     case SaveOutcome::Confirmed:

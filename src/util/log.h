@@ -22,7 +22,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUpdate)     // "vaha.update"
 
 // The file beside the program, and the size at which it is set aside.
 inline constexpr char16_t kLogFileName[] = u"vahaPLX.log";
-inline constexpr qint64 kDefaultLogLimit = 1024 * 1024;
+inline constexpr qint64 kDefaultLogLimit = qint64{1024} * 1024;
 
 // programDirectory() + "vahaPLX.log".
 QString defaultLogPath();
@@ -49,7 +49,9 @@ void errorShown(const QString& text);
 
 // A ticket save: the ticket's id and number (0 while it has none), the year it is numbered
 // in, how it ended, the milliseconds it took and, when it did not end well, the reason.
+// The one enumeration of a save's outcome, also the save's own state (TicketSave::Outcome).
 enum class SaveOutcome {
+    NotRun,    // no save has run yet
     Saved,     // committed
     Confirmed, // the commit's answer was lost, the ticket was found saved afterwards
     NotSaved,  // nothing reached vazlab

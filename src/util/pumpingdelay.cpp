@@ -5,15 +5,8 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-#include <time.h>
 
 namespace vaha {
-
-quint32 tickCount() {
-    struct timespec ts {};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return quint32(quint64(ts.tv_sec) * 1000u + quint64(ts.tv_nsec) / 1000000u);
-}
 
 void pumpingDelay(int milliseconds) {
     // Whole milliseconds of the difference, never of the two moments: a tick count read twice

@@ -4,9 +4,6 @@
 
 namespace vaha {
 
-// Milliseconds since system start in 32 bits: it wraps to 0 after about 49.7 days.
-quint32 tickCount();
-
 // Waits `milliseconds` while window events keep running: a click or key press during the wait
 // runs its handler before the delay returns, so callers must expect re-entry. Events are
 // processed at least once, also for a wait of 0 or less. The thread sleeps while idle.

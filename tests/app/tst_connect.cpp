@@ -30,8 +30,12 @@ class TestConnect : public QObject {
         run.connection = m_db->connect();
         run.connection->setConnectTimeout(3);
         run.connection->setStatementObserver([&run](const QString& s) { run.statements << s; });
-        run.result = site::connectDatabase(*run.connection, sqlPort, openPort, pc, QString(),
-                                           QStringLiteral("Váha PLX"));
+        site::ConnectOptions options;
+        options.sqlPort = sqlPort;
+        options.openPort = openPort;
+        options.pc = pc;
+        options.modul = "Váha PLX";
+        run.result = site::connectDatabase(*run.connection, options);
         run.connection->setStatementObserver({});
         return run;
     }
@@ -49,8 +53,11 @@ private Q_SLOTS:
         const QStringList session = db::Connection::defaultSessionStatements();
         QCOMPARE(run.statements.size(), session.size() + 1);
         QCOMPARE(run.statements.mid(0, session.size()), session);
-        QCOMPARE(run.statements[0], QStringLiteral("set @@session.sql_mode=\"\""));
-        QCOMPARE(run.statements[1], QStringLiteral("SET names cp1250;"));
+        // One statement, one round trip: automatic commit, then the mode and the code page.
+        QCOMPARE(session.size(), 1);
+        QVERIFY2(run.statements[0].startsWith(
+                     QStringLiteral("SET autocommit=1, @@session.sql_mode=\"\", NAMES cp1250, ")),
+                 qPrintable(run.statements[0]));
         QCOMPARE(run.statements.last().split(u'\n').size(), 5);
         QCOMPARE(logRows(), 1);
 
@@ -164,9 +171,12 @@ private Q_SLOTS:
         QFETCH(QString, named);
         auto c = m_db->connect();
         try {
-            site::connectDatabase(*c, sqlPort, openPort, QString(), QString(),
-                                  QStringLiteral("Váha PLX"),
-                                  QStringLiteral("/srv/kancl/trivon05.ini"));
+            site::ConnectOptions options;
+            options.sqlPort = sqlPort;
+            options.openPort = openPort;
+            options.modul = "Váha PLX";
+            options.settingsFile = "/srv/kancl/trivon05.ini";
+            site::connectDatabase(*c, options);
             QFAIL("no conversion error");
         } catch (const Error& e) {
             QCOMPARE(e.message(),

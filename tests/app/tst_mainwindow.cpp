@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
@@ -28,6 +29,7 @@
 
 using namespace vaha;
 using namespace Qt::Literals::StringLiterals;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 using vaha::test::writeFile;
 
@@ -49,13 +51,6 @@ private:
     QTemporaryDir m_tmp;
     QString m_previous;
 };
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 QString today() {
     return dateToSqlText(toDateTimeValue(QDate::currentDate()));
@@ -173,9 +168,33 @@ private Q_SLOTS:
         // An empty list opens a new ticket.
         child<ui::DateEdit>(s->window.get(), "DateEdit1")->setText(QStringLiteral("1.1.1990"));
         closeWhenShown();
-        s->window->editTicket();
+        child<QPushButton>(s->window.get(), "Button3")->click();
         QCOMPARE(shownTag, 0);
         QVERIFY(s->boxes.boxes().isEmpty());
+    }
+
+    // The program makes its entry form after the first list; a ticket opened before that
+    // makes it through the maker, once.
+    void aTicketOpenedBeforeTheFormIsMadeMakesIt() {
+        auto s = start(m_db->logonSection());
+        std::unique_ptr<tickets::TicketEntryForm> form;
+        int made = 0;
+        s->window->setEntryFormMaker([&] {
+            ++made;
+            form = std::make_unique<tickets::TicketEntryForm>(s->context, s->window.get());
+            return form.get();
+        });
+        s->boxes.clear();
+        for (int opening = 0; opening < 2; ++opening) {
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                shown = form && form->isVisible();
+                form->reject();
+            });
+            child<QPushButton>(s->window.get(), "Button1")->click();
+            QVERIFY(shown);
+        }
+        QCOMPARE(made, 1);
     }
 
     // Started while another program holds its workstation number, the window says so (a box

@@ -3,6 +3,7 @@
 // and bounded in how long it waits.
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/sessionstatements.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 
@@ -58,6 +59,29 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(db::DbError, value(*c, QStringLiteral("1")));
             QVERIFY(!c->isConnected()); // the next statement connects again
         }
+    }
+
+    // The one statement the program sends and the settings one by one (for a server that does
+    // not know one of them) leave the session alike.
+    void oneStatementOrOneEachPrepareTheSameSession_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("one statement") << db::Connection::defaultSessionStatements();
+        QTest::newRow("one each") << db::separateSessionStatements();
+    }
+    void oneStatementOrOneEachPrepareTheSameSession() {
+        QFETCH(QStringList, statements);
+        auto c = m_db->connect();
+        c->setSessionStatements(statements);
+        const QString settings = QStringLiteral(
+            "concat_ws('|', @@autocommit + 0, @@session.sql_mode, @@character_set_client, "
+            "@@character_set_connection, @@character_set_results, @@session.tx_isolation, "
+            "@@session.innodb_lock_wait_timeout, @@session.idle_transaction_timeout, "
+            "@@session.wait_timeout)");
+        QCOMPARE(value(*c, settings),
+                 QStringLiteral("1||cp1250|cp1250|cp1250|REPEATABLE-READ|%1|%2|%3")
+                     .arg(db::Connection::kLockWaitSeconds)
+                     .arg(db::Connection::kIdleTransactionSeconds)
+                     .arg(db::Connection::kIdleSessionSeconds));
     }
 
     // A my.cnf of the workstation's user or of the system cannot switch the character set or

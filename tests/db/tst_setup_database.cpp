@@ -98,9 +98,12 @@ class TestSetupDatabase : public QObject {
         context.connection.setPassword(m_password);
         context.connection.setDatabase(m_database);
         context.workstation = QStringLiteral("5");
-        if (!site::connectDatabase(context.connection, QString::number(TestDatabase::port()), {},
-                                   QStringLiteral("5"), QStringLiteral("1"),
-                                   QStringLiteral("vahaPLX")))
+        site::ConnectOptions options;
+        options.sqlPort = QString::number(TestDatabase::port());
+        options.pc = "5";
+        options.stredisko = "1";
+        options.modul = "vahaPLX";
+        if (!site::connectDatabase(context.connection, options))
             throw Error(QStringLiteral("the program's user cannot log on"));
         tickets::TicketEditor editor(context);
         editor.setTicketId(id);

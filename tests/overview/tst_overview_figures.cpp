@@ -2,9 +2,10 @@
 // hand: receipts and deliveries, certified or not, open tickets and NULL weights left out, the
 // weighted means, a negative balance found and explained; the CSV file read back and the PDF
 // read with pdftotext.
+#include "documents/summarydocument.h"
 #include "overview/intakechart.h"
 #include "overview/summary.h"
-#include "report/pdftext.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 
@@ -444,7 +445,8 @@ private Q_SLOTS:
         s.made = QDateTime(QDate(2025, 7, 1), QTime(9, 0));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("prehled.pdf"));
-        writeSummaryPdf(pdf, s, TestDatabase::sourceDir() + QStringLiteral("/fr3/prehled.fr3"));
+        documents::writeSummaryPdf(pdf, s,
+                                   TestDatabase::sourceDir() + QStringLiteral("/fr3/prehled.fr3"));
         const auto words = test::pdfWords(pdf);
         for (const char* text :
              {"Přehled příjmu a výdeje", "Období: 1.1.2025 – 30.6.2025", "Pšenice potravinářská",

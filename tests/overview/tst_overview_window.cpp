@@ -3,17 +3,21 @@
 // with the demo's one uncovered delivery a double click away, the CSV export, the preview and
 // the designer of its template.
 #include "app/ticketlistwindow.h"
+#include "documents/summarydocument.h"
 #include "overview/intakechartview.h"
 #include "overview/overviewwindow.h"
 #include "report/previewwindow.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
+#include "widgets/dateedit.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
 #include <QAction>
+#include <QChart>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -21,7 +25,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,16 +37,10 @@
 
 using namespace vaha;
 using namespace vaha::overview;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 // A double click as a user makes it: the first click, then the second.
 void doubleClick(QTableView* view, const QModelIndex& index) {
@@ -50,7 +50,7 @@ void doubleClick(QTableView* view, const QModelIndex& index) {
 }
 
 QString templatePath() {
-    return summaryTemplatePath();
+    return documents::summaryTemplatePath();
 }
 
 } // namespace
@@ -131,6 +131,39 @@ private Q_SLOTS:
                  window.overview().groups.front().keyText);
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("Komodita"));
+    }
+
+    // Changes of the settings compute the figures again: the server is asked for the date index
+    // once per window, and the chart is drawn anew only when its figures change (the grouping
+    // changes the table alone).
+    void settingsChangedAskLittle() {
+        QStringList sent;
+        m_context.connection.setStatementObserver([&](const QString& s) { sent.append(s); });
+        const auto stopRecording =
+            qScopeGuard([this] { m_context.connection.setStatementObserver({}); });
+        OverviewWindow window(m_context);
+        window.show();
+        auto* view = child<IntakeChartView>(&window, "Graf");
+        const QPointer<QChart> drawn = view->chart();
+        QVERIFY(drawn);
+        auto* grouping = child<QComboBox>(&window, "SeskupitCB");
+        for (const Grouping g : {Grouping::Week, Grouping::Partner, Grouping::Day}) {
+            grouping->setCurrentIndex(int(g));
+            QCOMPARE(window.overview().grouping, g);
+        }
+        child<QPushButton>(&window, "ObnovitB")->click(); // the same figures again
+        QCOMPARE(view->chart(), drawn.data());
+
+        const DateRange month = monthOf(QDate::currentDate());
+        child<ui::DateEdit>(&window, "OdE")->setDate(month.from.addMonths(-1));
+        child<QPushButton>(&window, "ObnovitB")->click();
+        QCOMPARE(window.overview().range.from, month.from.addMonths(-1));
+        QVERIFY(!drawn); // replaced by the chart of the longer range
+        QVERIFY(view->chart());
+
+        child<QTabWidget>(&window, "ZalozkyPC")->setCurrentIndex(1);
+        QVERIFY(window.balance());
+        QCOMPARE(sent.filter(QStringLiteral("show index"), Qt::CaseInsensitive).size(), 1);
     }
 
     // The balance of the current quarter: the demo's rapeseed delivered today is not covered;

@@ -1,7 +1,7 @@
 // `vahaPLX --summary FROM TO FILE`: the overview and mass balance written by the program itself
 // with the office's configuration files and no display, as CSV or PDF by the file's extension;
 // failures exit non-zero with a reason, as `--pdf` does, and leave an existing file alone.
-#include "report/pdftext.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 

@@ -2,6 +2,7 @@
 // or empty saves nothing, given it goes into the register with the ticket's new version. An
 // open ticket is saved without the question.
 #include "db/query.h"
+#include "support/childbyname.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/changereason.h"
@@ -41,12 +42,11 @@ class TestChangeReason : public QObject {
         };
         m_form->setTicketId(id);
         m_form->show();
-        auto* note = m_form->findChild<QLineEdit*>(QStringLiteral("EditPOZNAMKA"));
+        auto* note = test::child<QLineEdit>(m_form.get(), "EditPOZNAMKA");
         note->setFocus();
         note->selectAll();
         QTest::keyClicks(note, QStringLiteral("x"));
-        QTest::mouseClick(m_form->findChild<QPushButton*>(QStringLiteral("Button2")),
-                          Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(m_form.get(), "Button2"), Qt::LeftButton);
         dialogs = modal.dialogs;
         const bool closed = !m_form->isVisible();
         if (!closed)
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(!changeNote(
             closedId,
             [&](QDialog& d) {
-                d.findChild<QPlainTextEdit*>(QStringLiteral("EditReason"))->setPlainText("   \n ");
+                test::child<QPlainTextEdit>(&d, "EditReason")->setPlainText("   \n ");
                 okEnabled =
                     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
                 return int(QDialog::Rejected);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(changeNote(
             closedId,
             [&](QDialog& d) {
-                d.findChild<QPlainTextEdit*>(QStringLiteral("EditReason"))
+                test::child<QPlainTextEdit>(&d, "EditReason")
                     ->setPlainText(QStringLiteral("oprava poznámky\nna žádost řidiče"));
                 okEnabled =
                     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();

@@ -196,42 +196,35 @@ private Q_SLOTS:
         QVERIFY(!site.verify(options).sound());
     }
 
+    // The days and head file `--verify` was given (the command line has taken --head apart).
     void arguments_data() {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("days");
+        QTest::addColumn<QString>("headFile");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("head");
-        QTest::newRow("none") << QStringList{} << true << ""
-                              << "";
-        QTest::newRow("range") << QStringList{"2031-01-01", "31.12.2031"} << true << "2031-01-01"
-                               << "";
-        QTest::newRow("head") << QStringList{"--head", "h.log"} << true << ""
-                              << "h.log";
+        QTest::newRow("none") << QStringList{} << "" << true << "";
+        QTest::newRow("range") << QStringList{"2031-01-01", "31.12.2031"} << "" << true
+                               << "2031-01-01";
+        QTest::newRow("head") << QStringList{} << "h.log" << true << "";
         QTest::newRow("range and head")
-            << QStringList{"1.1.2031", "2.1.2031", "--head=h.log"} << true << "2031-01-01"
-            << "h.log";
-        QTest::newRow("one date") << QStringList{"2031-01-01"} << false << ""
-                                  << "";
-        QTest::newRow("not a date") << QStringList{"zítra", "2031-01-01"} << false << ""
-                                    << "";
-        QTest::newRow("reversed") << QStringList{"2031-02-01", "2031-01-01"} << false << ""
-                                  << "";
-        QTest::newRow("head without file") << QStringList{"--head"} << false << ""
-                                           << "";
+            << QStringList{"1.1.2031", "2.1.2031"} << "h.log" << true << "2031-01-01";
+        QTest::newRow("one date") << QStringList{"2031-01-01"} << "" << false << "";
+        QTest::newRow("not a date") << QStringList{"zítra", "2031-01-01"} << "" << false << "";
+        QTest::newRow("reversed") << QStringList{"2031-02-01", "2031-01-01"} << "" << false << "";
     }
     void arguments() {
-        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, days);
+        QFETCH(QString, headFile);
         QFETCH(bool, accepted);
         QFETCH(QString, from);
-        QFETCH(QString, head);
         QString error;
-        const auto options = registr::parseVerifyArguments(arguments, error);
+        const auto options = registr::verifyOptions(days, headFile, error);
         QCOMPARE(options.has_value(), accepted);
         QCOMPARE(error.isEmpty(), accepted);
         if (!options)
             return;
         QCOMPARE(options->from ? options->from->toString(Qt::ISODate) : QString(), from);
-        QCOMPARE(options->headFile, head);
+        QCOMPARE(options->headFile, headFile);
     }
 
     // Exit status: 0 sound, 1 findings, 2 cannot run (here: a head file that is not there).

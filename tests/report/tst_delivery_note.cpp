@@ -2,9 +2,10 @@
 // back with poppler: every text of the layout at its place, values from the ticket, variables
 // with their defaults, real text in embedded fonts, metadata naming the program.
 #include "db/query.h"
-#include "pdftext.h"
-#include "report/deliverynote.h"
+#include "documents/deliverynote.h"
+#include "documents/querydataset.h"
 #include "report/reportdocument.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 
 #include <QLocale>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using namespace vaha;
+using namespace vaha::documents;
 using namespace vaha::report;
 using vaha::test::TestDatabase;
 
@@ -54,7 +56,7 @@ private Q_SLOTS:
         query.setSql(deliveryNoteSql(QStringLiteral("41")));
         query.open();
         ReportDocument report;
-        report.setDataSet(deliveryNoteDataSet(), &query);
+        setQueryDataSet(report, deliveryNoteDataSet(), &query);
         QVERIFY(report.loadFromFile(sourceTemplate()));
         const QStringList errors = report.prepare();
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
@@ -242,7 +244,7 @@ private Q_SLOTS:
         query.setSql(deliveryNoteSql(QStringLiteral("42")));
         query.open();
         ReportDocument report;
-        report.setDataSet(deliveryNoteDataSet(), &query);
+        setQueryDataSet(report, deliveryNoteDataSet(), &query);
         QVERIFY(report.loadFromFile(sourceTemplate()));
         QVERIFY(report.prepare().isEmpty());
         const QString pdf = m_dir.filePath(QStringLiteral("rucne.pdf"));

@@ -1,7 +1,7 @@
 // `vahaPLX --pdf ID FILE`: the archive copy of a ticket's note, written by the program itself
 // with the office's configuration files and no display; failures exit non-zero with a reason.
-#include "pdftext.h"
 #include "report/exampleissuer.h"
+#include "support/pdftext.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 

@@ -1,7 +1,7 @@
 // "Náhled" on the main window: the note of the selected ticket in the preview, the designer
 // with "/ES", the stated failures, and the preview's and designer's own commands.
 #include "app/ticketlistwindow.h"
-#include "report/deliverynote.h"
+#include "documents/deliverynote.h"
 #include "report/designcanvas.h"
 #include "report/designerwindow.h"
 #include "report/exampleissuer.h"
@@ -10,6 +10,7 @@
 #include "report/reportdocument.h"
 #include "report/templatefile.h"
 #include "site/appcontext.h"
+#include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
@@ -33,17 +34,12 @@
 #include <QTreeWidget>
 
 using namespace vaha;
+using namespace vaha::documents;
 using namespace vaha::report;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 const PreparedText* textNamed(const PreparedPage* page, const char* name) {
     if (!page)

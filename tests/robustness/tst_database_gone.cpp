@@ -23,6 +23,7 @@
 #include <QTimer>
 
 using namespace vaha;
+using vaha::test::child;
 using vaha::test::TestDatabase;
 
 namespace {
@@ -61,13 +62,6 @@ struct Office {
         return q.asString(0);
     }
 };
-
-template <typename T> T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 } // namespace
 

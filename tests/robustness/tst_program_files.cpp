@@ -3,6 +3,7 @@
 #include "site/appcontext.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
+#include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -13,8 +14,48 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace vaha;
+
+namespace {
+
+// Counts how often files of a directory are opened, by name, as the kernel reports it.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& directory) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd < 0 ||
+            inotify_add_watch(m_fd, QFile::encodeName(directory).constData(), IN_OPEN) < 0)
+            qFatal("inotify: %s", std::strerror(errno));
+    }
+    ~OpenedFiles() { ::close(m_fd); }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    // The opens of `name` since the last call.
+    int count(const QString& name) {
+        alignas(inotify_event) char buffer[4096];
+        int opens = 0;
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name)
+                    ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 class TestProgramFiles : public QObject {
     Q_OBJECT
@@ -83,6 +124,22 @@ private Q_SLOTS:
         for (int i = 0; i < test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->count(); ++i)
             shown << test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->itemText(i);
         QCOMPARE(shown, warehouses);
+    }
+
+    // The check of the scale settings and the settings themselves come from one reading.
+    void programConfigurationReadOnce() {
+        QTemporaryDir dir;
+        test::writeFile(dir.path() + QStringLiteral("/vahaPLX.ini"),
+                        "[VAHA]\r\ncestaVaha=" + dir.path().toUtf8() +
+                            "\r\nustaleniOdpovediMs=700\r\nCertifikat=EU-ISCC-1\r\n");
+        AppContext context;
+        ui::ModalRecorder boxes;
+        tickets::TicketEntryForm form(context);
+        OpenedFiles opened(dir.path());
+        form.loadSettings(dir.path() + u'/');
+        QCOMPARE(opened.count(QStringLiteral("vahaPLX.ini")), 1);
+        QVERIFY(test::child<QPushButton>(&form, "Button5")->isEnabled());
+        QCOMPARE(form.logic().certificateNumber(), QStringLiteral("EU-ISCC-1"));
     }
 };
 

@@ -5,44 +5,19 @@
 // Runs a private server of its own (tools/dbserver), since the shared one must not restart.
 #include "db/query.h"
 #include "site/appcontext.h"
+#include "support/privateserver.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vaha;
 using namespace vaha::tickets;
-
-namespace {
-
-QString dbserver() {
-    return test::TestDatabase::sourceDir() + QStringLiteral("/tools/dbserver");
-}
-
-void run(const QStringList& args, const QByteArray& options = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VAHA_DBSERVER_OPTIONS"), QString::fromLatin1(options));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(dbserver(), args);
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
-        throw Error(QStringLiteral("tools/dbserver %1 failed: %2")
-                        .arg(args.join(u' '), QString::fromUtf8(p.readAll())));
-}
-
-int freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-} // namespace
+using vaha::test::freePort;
+using vaha::test::runDbServer;
 
 class TestServerRestart : public QObject {
     Q_OBJECT
@@ -53,11 +28,11 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         m_port = QString::number(freePort());
-        run({QStringLiteral("start"), m_dir.path(), m_port});
-        run({QStringLiteral("load"), m_dir.path(), m_port, QStringLiteral("trivon"),
-             test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
+        runDbServer({QStringLiteral("start"), m_dir.path(), m_port});
+        runDbServer({QStringLiteral("load"), m_dir.path(), m_port, QStringLiteral("trivon"),
+                     test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
     }
-    void cleanupTestCase() { run({QStringLiteral("stop"), m_dir.path()}); }
+    void cleanupTestCase() { runDbServer({QStringLiteral("stop"), m_dir.path()}); }
 
     void aHostileServerRestartChangesNothingOfTheSession() {
         AppContext context;
@@ -73,8 +48,9 @@ private Q_SLOTS:
         editor.setTicketId(0);
         editor.open();
 
-        run({QStringLiteral("stop"), m_dir.path()});
-        run({QStringLiteral("start"), m_dir.path(), m_port},
+        runDbServer({QStringLiteral("stop"), m_dir.path()});
+        runDbServer(
+            {QStringLiteral("start"), m_dir.path(), m_port},
             "--sql-mode=NO_BACKSLASH_ESCAPES,ANSI_QUOTES,ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES "
             "--transaction-isolation=READ-COMMITTED");
 

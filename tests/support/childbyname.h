@@ -18,4 +18,9 @@ template <typename T> T* childNamed(const QObject* parent, const QString& name) 
     return child;
 }
 
+// The same with the name as a plain literal.
+template <typename T> T* child(const QObject* parent, const char* name) {
+    return childNamed<T>(parent, QString::fromLatin1(name));
+}
+
 } // namespace vaha::test

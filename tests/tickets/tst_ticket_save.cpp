@@ -1,7 +1,7 @@
 // "Uložit": numbering, the script file, the script's transaction and its failures, and saves
 // from several workstations at the same moment.
-#include "breakingproxy.h"
 #include "db/query.h"
+#include "support/breakingproxy.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"

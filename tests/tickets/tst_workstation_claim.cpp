@@ -1,8 +1,9 @@
 // A workstation number is held by one running program at a time: its working table is the
 // ticket being edited, and a second program with the same number must never touch it.
-#include "breakingproxy.h"
 #include "db/query.h"
 #include "site/appcontext.h"
+#include "support/breakingproxy.h"
+#include "support/privateserver.h"
 #include "support/testutil.h"
 #include "ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -14,13 +15,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 using namespace vaha;
 using namespace vaha::tickets;
+using vaha::test::freePort;
+using vaha::test::runDbServer;
 using vaha::test::TicketFixture;
 
 namespace {
@@ -36,25 +38,6 @@ struct SecondProgram {
         context.workstation = workstation;
     }
 };
-
-// tools/dbserver with the given server options, for a private server of a test's own.
-void dbserver(const QStringList& args, const QByteArray& options = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VAHA_DBSERVER_OPTIONS"), QString::fromLatin1(options));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(test::TestDatabase::sourceDir() + QStringLiteral("/tools/dbserver"), args);
-    if (!p.waitForFinished(180000) || p.exitCode() != 0)
-        throw Error(QStringLiteral("tools/dbserver %1 failed: %2")
-                        .arg(args.join(u' '), QString::fromUtf8(p.readAll())));
-}
-
-int freePort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 QString sessionId(db::Connection& c) {
     db::Query q(&c);
@@ -226,10 +209,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString port = QString::number(freePort());
-        dbserver({QStringLiteral("start"), dir.path(), port}, "--lower-case-table-names=1");
-        auto stop = qScopeGuard([&] { dbserver({QStringLiteral("stop"), dir.path()}); });
-        dbserver({QStringLiteral("load"), dir.path(), port, QStringLiteral("trivon"),
-                  test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
+        runDbServer({QStringLiteral("start"), dir.path(), port}, "--lower-case-table-names=1");
+        auto stop = qScopeGuard([&] { runDbServer({QStringLiteral("stop"), dir.path()}); });
+        runDbServer({QStringLiteral("load"), dir.path(), port, QStringLiteral("trivon"),
+                     test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
         auto program = [&](const QString& database) {
             auto context = std::make_unique<AppContext>();
             context->connection.setHost(QStringLiteral("127.0.0.1"));

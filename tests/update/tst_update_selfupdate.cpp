@@ -464,7 +464,7 @@ private Q_SLOTS:
             AppContext context;
             app::TicketListWindow window(context);
             ui::ModalRecorder boxes;
-            window.checkForNewVersion();
+            window.findChild<QAction*>(QStringLiteral("Kontrolanovverze1"))->trigger();
             QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes().size(), 1, 30000);
             QVERIFY(boxes.boxes()[0].text.startsWith("Nyní bude aktualizován"));
         }

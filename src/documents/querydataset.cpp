@@ -1,8 +1,10 @@
-#include "report/querydataset.h"
+#include "documents/querydataset.h"
 
 #include "db/query.h"
 
-namespace vaha::report {
+namespace vaha::documents {
+
+using report::Value;
 
 QStringList QueryDataSet::fieldNames() const {
     QStringList names;
@@ -13,7 +15,7 @@ QStringList QueryDataSet::fieldNames() const {
     return names;
 }
 
-std::optional<Value> QueryDataSet::field(QStringView name) const {
+std::optional<report::Value> QueryDataSet::field(QStringView name) const {
     if (!m_query || !m_query->isOpen())
         return std::nullopt;
     const int column = m_query->fieldIndex(name);
@@ -49,4 +51,8 @@ void QueryDataSet::moveToRow(int row) const {
         m_query->moveTo(row);
 }
 
-} // namespace vaha::report
+void setQueryDataSet(report::ReportDocument& document, const QString& name, db::Query* query) {
+    document.setDataSet(name, std::make_unique<QueryDataSet>(query));
+}
+
+} // namespace vaha::documents

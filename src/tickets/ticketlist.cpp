@@ -1,9 +1,9 @@
-#include "app/ticketlist.h"
+#include "tickets/ticketlist.h"
 
 #include "site/appcontext.h"
 #include "vocabulary/ticketvalue.h"
 
-namespace vaha::app {
+namespace vaha::tickets {
 
 using Col = vocabulary::TicketColumn;
 
@@ -43,4 +43,4 @@ QString TicketList::currentTicketIdText() const {
     return textOf(m_query, Col::Id);
 }
 
-} // namespace vaha::app
+} // namespace vaha::tickets

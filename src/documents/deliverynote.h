@@ -10,8 +10,10 @@ class Query;
 // The delivery note: its data set name, its query and where its template lives, and the one
 // place that loads the note of a ticket, for "Náhled" and for --pdf.
 namespace vaha::report {
-
 class ReportDocument;
+}
+
+namespace vaha::documents {
 
 // The name through which the template reaches the ticket: [frxDBDataset1."NETTO"].
 QString deliveryNoteDataSet();
@@ -34,7 +36,7 @@ enum class MissingTicket {
 // the program is read. False when the template file is missing: the document is empty then.
 // Raises when the query fails (an empty id: the server refuses " where id=") or the template
 // cannot be read; the query stays open after a failed template.
-bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,
+bool loadDeliveryNote(report::ReportDocument& document, db::Query& query, const QString& idText,
                       MissingTicket missing);
 
-} // namespace vaha::report
+} // namespace vaha::documents

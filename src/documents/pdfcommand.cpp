@@ -1,18 +1,18 @@
-#include "report/pdfcommand.h"
+#include "documents/pdfcommand.h"
 
 #include "db/connection.h"
 #include "db/query.h"
-#include "report/deliverynote.h"
+#include "documents/deliverynote.h"
+#include "documents/ticketreference.h"
 #include "report/exampleissuer.h"
 #include "report/reportdocument.h"
-#include "report/ticketreference.h"
 #include "site/logon.h"
 #include "util/configuration.h"
 #include "util/error.h"
 
 #include <cstdio>
 
-namespace vaha::report {
+namespace vaha::documents {
 namespace {
 
 void printError(const QString& text) {
@@ -21,32 +21,27 @@ void printError(const QString& text) {
 
 } // namespace
 
-int runPdfCommand(const QStringList& arguments) {
-    if (arguments.size() != 3 || arguments.value(0) != QStringLiteral("--pdf")) {
-        printError(QStringLiteral("použití: vahaPLX --pdf ID|ČÍSLO/ROK SOUBOR.pdf"));
-        return 2;
-    }
+int runPdfCommand(const QString& ticket, const QString& file) {
     // The reference goes into a statement, so it is digits and nothing else.
-    const std::optional<TicketReference> reference = parseTicketReference(arguments[1]);
+    const std::optional<TicketReference> reference = parseTicketReference(ticket);
     if (!reference) {
         printError(QStringLiteral("\"%1\" není id vážního listu (kladné celé číslo) ani číslo "
                                   "dokladu s rokem (ČÍSLO/ROK, např. 276/2026).")
-                       .arg(arguments[1]));
+                       .arg(ticket));
         return 2;
     }
-    const QString file = arguments[2];
     try {
         db::Connection connection;
         site::connectForCommand(connection);
         const qint64 id = resolveTicketId(connection, *reference);
         db::Query query(&connection);
-        ReportDocument report;
+        report::ReportDocument report;
         if (!loadDeliveryNote(report, query, QString::number(id), MissingTicket::Refused)) {
             throw Error(
                 QStringLiteral("Šablona dodacího listu %1 chybí.").arg(deliveryNoteTemplatePath()));
         }
-        if (holdsExampleIssuer(report.reportTemplate()))
-            printError(QStringLiteral("varování: ") + exampleIssuerWarning());
+        if (report::holdsExampleIssuer(report.reportTemplate()))
+            printError(QStringLiteral("varování: ") + report::exampleIssuerWarning());
         const QStringList errors = report.prepare();
         if (!errors.isEmpty())
             throw Error(errors.join(u'\n'));
@@ -58,4 +53,4 @@ int runPdfCommand(const QStringList& arguments) {
     }
 }
 
-} // namespace vaha::report
+} // namespace vaha::documents

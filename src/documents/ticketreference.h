@@ -9,7 +9,7 @@ class Connection;
 
 // A ticket named on the command line: by its id, or by the number the list shows with its
 // year ("276/2026"), as a clerk reads it off the list or the printed note.
-namespace vaha::report {
+namespace vaha::documents {
 
 struct TicketReference {
     qint64 id = 0;     // > 0 for an id
@@ -26,4 +26,4 @@ std::optional<TicketReference> parseTicketReference(const QString& text);
 // number, names their ids.
 qint64 resolveTicketId(db::Connection& connection, const TicketReference& reference);
 
-} // namespace vaha::report
+} // namespace vaha::documents

@@ -1,14 +1,17 @@
-#include "overview/summarycommand.h"
+#include "documents/summarycommand.h"
 
 #include "db/connection.h"
-#include "overview/summary.h"
+#include "documents/summarydocument.h"
 #include "site/logon.h"
 #include "util/error.h"
 
 #include <cstdio>
 #include <cstring>
 
-namespace vaha::overview {
+namespace vaha::documents {
+
+using namespace overview;
+
 namespace {
 
 void printError(const QString& text) {
@@ -17,27 +20,20 @@ void printError(const QString& text) {
 
 } // namespace
 
-int runSummaryCommand(const QStringList& arguments) {
-    if (arguments.size() != 4 || arguments.value(0) != QStringLiteral("--summary")) {
-        printError(QStringLiteral("použití: vahaPLX --summary OD DO SOUBOR.csv|SOUBOR.pdf "
-                                  "(data jako 2025-07-01 nebo 1.7.2025)"));
-        return 2;
-    }
+int runSummaryCommand(const QString& from, const QString& to, const QString& file) {
     DateRange range;
-    for (int i : {1, 2}) {
-        const std::optional<QDate> day = parseDate(arguments[i]);
+    for (const QString* text : {&from, &to}) {
+        const std::optional<QDate> day = parseDate(*text);
         if (!day) {
-            printError(
-                QStringLiteral("\"%1\" není datum (RRRR-MM-DD nebo D.M.RRRR).").arg(arguments[i]));
+            printError(QStringLiteral("\"%1\" není datum (RRRR-MM-DD nebo D.M.RRRR).").arg(*text));
             return 2;
         }
-        (i == 1 ? range.from : range.to) = *day;
+        (text == &from ? range.from : range.to) = *day;
     }
     if (!range.isValid()) {
         printError(QStringLiteral("Začátek období %1 je po jeho konci.").arg(rangeText(range)));
         return 2;
     }
-    const QString file = arguments[3];
     const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     const bool pdf = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
     if (!csv && !pdf) {
@@ -59,4 +55,4 @@ int runSummaryCommand(const QStringList& arguments) {
     }
 }
 
-} // namespace vaha::overview
+} // namespace vaha::documents

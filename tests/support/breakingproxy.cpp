@@ -1,4 +1,4 @@
-#include "breakingproxy.h"
+#include "support/breakingproxy.h"
 
 #include "util/error.h"
 

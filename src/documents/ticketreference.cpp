@@ -1,4 +1,4 @@
-#include "report/ticketreference.h"
+#include "documents/ticketreference.h"
 
 #include "db/connection.h"
 #include "db/query.h"
@@ -7,7 +7,7 @@
 
 #include <QRegularExpression>
 
-namespace vaha::report {
+namespace vaha::documents {
 
 std::optional<TicketReference> parseTicketReference(const QString& text) {
     static const QRegularExpression pattern(
@@ -58,4 +58,4 @@ qint64 resolveTicketId(db::Connection& connection, const TicketReference& refere
     return ids.front().toLongLong();
 }
 
-} // namespace vaha::report
+} // namespace vaha::documents

@@ -9,7 +9,7 @@ namespace vaha {
 struct AppContext;
 }
 
-namespace vaha::app {
+namespace vaha::tickets {
 
 // The list behind the main window: the query over vazlab (object name ZQuery1) with its two
 // filters and the list order clause.
@@ -44,4 +44,4 @@ private:
     QString m_orderClause;
 };
 
-} // namespace vaha::app
+} // namespace vaha::tickets

@@ -1,12 +1,13 @@
-#include "report/deliverynote.h"
+#include "documents/deliverynote.h"
 
 #include "db/query.h"
+#include "documents/querydataset.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
 #include "vocabulary/ticketcolumns.h"
 
-namespace vaha::report {
+namespace vaha::documents {
 
 QString deliveryNoteDataSet() {
     return QStringLiteral("frxDBDataset1");
@@ -24,15 +25,15 @@ QStringList deliveryNoteSql(const QString& idText) {
             QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
 }
 
-bool loadDeliveryNote(ReportDocument& document, db::Query& query, const QString& idText,
+bool loadDeliveryNote(report::ReportDocument& document, db::Query& query, const QString& idText,
                       MissingTicket missing) {
     query.close();
     query.setSql(deliveryNoteSql(idText));
     query.open();
     if (missing == MissingTicket::Refused && query.isEmpty())
         throw Error(QStringLiteral("Vážní list s id %1 neexistuje.").arg(idText));
-    document.setDataSet(deliveryNoteDataSet(), &query);
+    setQueryDataSet(document, deliveryNoteDataSet(), &query);
     return document.loadFromFile(deliveryNoteTemplatePath());
 }
 
-} // namespace vaha::report
+} // namespace vaha::documents

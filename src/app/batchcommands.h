@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <span>
+
+// The batch commands: each works without a window and is named by the program's first
+// argument (`vahaPLX --pdf 61 list.pdf`). A new command is one row of the table in
+// batchcommands.cpp; the command line parses, checks and dispatches it.
+namespace vaha::app {
+
+// An option that belongs to one command (`--head FILE` after `--verify`).
+struct BatchOption {
+    QStringView name;        // "head" for --head
+    QStringView valueName;   // "SOUBOR", for the help
+    QStringView description; // for the help
+    bool isFile = false;     // a file named relative to the caller's directory
+};
+
+// What a command is run with: its values in order (the output file already resolved against
+// the caller's directory) and the values of its own options that were given (a file among them
+// resolved likewise).
+struct BatchArguments {
+    QStringList values;
+    QMap<QString, QString> options; // option name without dashes -> value
+};
+
+struct BatchCommand {
+    QStringView name;        // "pdf" for --pdf
+    QStringView valueNames;  // "ID SOUBOR", for the help
+    QStringView usage;       // what follows the name in the usage line of a wrong call
+    QStringView description; // for the help
+    qsizetype minValues;     // how many values the command takes
+    qsizetype maxValues;
+    qsizetype fileValue;                         // which value is an output file; -1 for none
+    std::span<const BatchOption> options;        // its own options
+    int (*run)(const BatchArguments& arguments); // the exit status
+};
+
+std::span<const BatchCommand> batchCommands();
+
+} // namespace vaha::app

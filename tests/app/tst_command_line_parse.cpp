@@ -1,0 +1,111 @@
+// How the one command-line parser reads the program's arguments: which action they ask for,
+// which batch command with which values, and the reason given for a wrong call.
+#include "app/commandline.h"
+
+#include <QTest>
+
+using namespace vaha::app;
+
+Q_DECLARE_METATYPE(vaha::app::CommandAction)
+
+class TestCommandLineParse : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<CommandAction>("action");
+        QTest::addColumn<QString>("command"); // the batch command the first argument names
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("error"); // the start of the reason for a wrong call
+        QTest::addColumn<QString>("head");  // the value of --verify's own option --head
+
+        const QString pdfUsage = "vahaPLX --pdf: použití: vahaPLX --pdf ID|ČÍSLO/ROK SOUBOR.pdf\n";
+        const QString summaryUsage = "vahaPLX --summary: použití: vahaPLX --summary OD DO ";
+        auto row = [](const char* name, const QStringList& arguments, CommandAction action,
+                      const QString& command = {}, const QStringList& values = {},
+                      const QString& error = {}, const QString& head = {}) {
+            QTest::newRow(name) << arguments << action << command << values << error << head;
+        };
+        const QString verifyUsage = "vahaPLX --verify: použití: vahaPLX --verify [OD DO] [--head ";
+        row("nothing", {}, CommandAction::Windows);
+        row("/ES", {"/ES"}, CommandAction::Windows);
+        row("Qt's own option", {"-platform", "xcb"}, CommandAction::Windows);
+        row("a command not first", {"/ES", "--pdf", "61", "a.pdf"}, CommandAction::Windows);
+        row("--help", {"--help"}, CommandAction::Help);
+        row("-h", {"-h"}, CommandAction::Help);
+        row("--version", {"--version"}, CommandAction::Version);
+        row("-v after /ES", {"/ES", "-v"}, CommandAction::Version);
+        row("version before help", {"--help", "--version"}, CommandAction::Version);
+        row("unknown beside help", {"--help", "--no-such-option"}, CommandAction::Wrong, {}, {},
+            "vahaPLX: Unknown option 'no-such-option'");
+        row("--pdf", {"--pdf", "61", "a.pdf"}, CommandAction::Batch, "pdf", {"61", "a.pdf"});
+        row("--pdf=", {"--pdf=276/2026", "a.pdf"}, CommandAction::Batch, "pdf",
+            {"276/2026", "a.pdf"});
+        row("--pdf without file", {"--pdf", "61"}, CommandAction::Wrong, "pdf", {}, pdfUsage);
+        row("--pdf alone", {"--pdf"}, CommandAction::Wrong, "pdf", {}, pdfUsage);
+        row("--pdf --help", {"--pdf", "--help"}, CommandAction::Wrong, "pdf", {}, pdfUsage);
+        row("--pdf, then --version", {"--pdf", "61", "a.pdf", "--version"}, CommandAction::Wrong,
+            "pdf", {}, pdfUsage);
+        row("--pdf, then --summary", {"--pdf", "61", "a.pdf", "--summary", "x"},
+            CommandAction::Wrong, "pdf", {}, pdfUsage);
+        row("--pdf twice", {"--pdf", "61", "--pdf", "62"}, CommandAction::Wrong, "pdf", {},
+            pdfUsage);
+        row("--pdf with a value too many", {"--pdf", "61", "a.pdf", "b.pdf"}, CommandAction::Wrong,
+            "pdf", {}, pdfUsage);
+        row("--pdf with an unknown option", {"--pdf", "61", "a.pdf", "--no-such-option"},
+            CommandAction::Wrong, "pdf", {}, pdfUsage);
+        row("--summary", {"--summary", "1.3.2025", "31.3.2025", "p.csv"}, CommandAction::Batch,
+            "summary", {"1.3.2025", "31.3.2025", "p.csv"});
+        row("--summary without file", {"--summary", "1.3.2025", "31.3.2025"}, CommandAction::Wrong,
+            "summary", {}, summaryUsage);
+        row("--verify", {"--verify"}, CommandAction::Batch, "verify");
+        row("--verify with days", {"--verify", "1.3.2025", "31.3.2025"}, CommandAction::Batch,
+            "verify", {"1.3.2025", "31.3.2025"});
+        row("--verify --head", {"--verify", "--head", "h.log"}, CommandAction::Batch, "verify", {},
+            {}, "h.log");
+        row("--verify, days and --head=", {"--verify", "1.3.2025", "31.3.2025", "--head=h.log"},
+            CommandAction::Batch, "verify", {"1.3.2025", "31.3.2025"}, {}, "h.log");
+        row("--verify --head without file", {"--verify", "--head"}, CommandAction::Wrong, "verify",
+            {}, verifyUsage);
+        row("--verify with three values", {"--verify", "1.3.2025", "2.3.2025", "3.3.2025"},
+            CommandAction::Wrong, "verify", {}, verifyUsage);
+        row("--head without --verify", {"--pdf", "61", "a.pdf", "--head", "h.log"},
+            CommandAction::Wrong, "pdf", {}, pdfUsage);
+    }
+    void actions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(CommandAction, action);
+        QFETCH(QString, command);
+        QFETCH(QStringList, values);
+        QFETCH(QString, error);
+        QFETCH(QString, head);
+
+        const CommandLine line(QStringList{"vahaPLX"} + arguments);
+        QCOMPARE(line.action(), action);
+        QCOMPARE(line.command() ? line.command()->name.toString() : QString(), command);
+        if (action == CommandAction::Batch) {
+            QCOMPARE(line.batchArguments().values, values);
+            QCOMPARE(line.batchArguments().options.value(QStringLiteral("head")), head);
+            QCOMPARE(line.batchArguments().options.size(), head.isEmpty() ? 0 : 1);
+        }
+        QVERIFY2(line.errorText().startsWith(error), qPrintable(line.errorText()));
+        QCOMPARE(line.errorText().isEmpty(), action != CommandAction::Wrong);
+    }
+
+    // Every command's row is complete: the help shows its values, a wrong call its usage, and
+    // its output file is one of its values.
+    void everyCommandComplete() {
+        for (const BatchCommand& command : batchCommands()) {
+            QVERIFY(!command.name.isEmpty() && !command.description.isEmpty());
+            QVERIFY(!command.usage.isEmpty());
+            QVERIFY(command.minValues <= command.maxValues);
+            QVERIFY(command.fileValue < command.maxValues);
+            QVERIFY(command.run);
+            QVERIFY(command.minValues == 0 || !command.valueNames.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLineParse)
+#include "tst_command_line_parse.moc"
