@@ -247,8 +247,8 @@ void compareColumns(Check& check, const TicketReader::Changed& c, QByteArrayView
     for (const auto& column : then)
         registeredValues.insert(column.name, column.value);
     for (const auto& column : now) {
-        const auto found = registeredValues.find(column.name);
-        if (found == registeredValues.end()) {
+        const auto found = registeredValues.constFind(column.name);
+        if (found == registeredValues.cend()) {
             if (column.value) {
                 check.report.findings.append({c.number, c.year, c.id,
                                               QString::fromLatin1(column.name), shown(column.value),
