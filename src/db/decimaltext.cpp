@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ranges>
 #include <string>
 
 namespace vaha::db {
@@ -17,12 +18,12 @@ bool allDigits(const std::string& s) {
 
 // Adds one to a string of digits; "99" becomes "100".
 void increment(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
+    for (char& digit : std::ranges::reverse_view(digits)) {
+        if (digit != '9') {
+            ++digit;
             return;
         }
-        *it = '0';
+        digit = '0';
     }
     digits.insert(digits.begin(), '1');
 }
