@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <ranges>
 #include <string>
 
 namespace vaha::db {
@@ -18,14 +17,13 @@ bool allDigits(const std::string& s) {
 
 // Adds one to a string of digits; "99" becomes "100".
 void increment(std::string& digits) {
-    for (char& digit : std::ranges::reverse_view(digits)) {
-        if (digit != '9') {
-            ++digit;
-            return;
-        }
-        digit = '0';
-    }
-    digits.insert(digits.begin(), '1');
+    // The nines at the end turn to zeros and the digit before them goes up by one.
+    const auto last = std::find_if(digits.rbegin(), digits.rend(), [](char d) { return d != '9'; });
+    std::fill(digits.rbegin(), last, '0');
+    if (last == digits.rend())
+        digits.insert(digits.begin(), '1');
+    else
+        ++*last;
 }
 
 } // namespace
