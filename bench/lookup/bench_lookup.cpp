@@ -24,6 +24,8 @@
 using namespace vaha;
 using namespace vaha::lookup;
 
+// The fixed names below are Qt values made once at load; no static depends on another.
+// clazy:excludeall=non-pod-global-static
 namespace {
 
 constexpr int kPartners = 100000;

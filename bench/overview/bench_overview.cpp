@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                              .arg(clientStart, 0, 'f', 1));
         const char* names[] = {"day", "week", "month", "commodity", "partner", "warehouse"};
         for (int g = 0; g < 6; ++g) {
-            const Grouping grouping = Grouping(g);
+            const auto grouping = Grouping(g);
             const QString script = recorded(context.connection, [&] {
                 loadIntakeOverview(context.connection, range, grouping);
             });

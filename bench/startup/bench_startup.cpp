@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         bench::printInfo(
             QStringLiteral("startup: vahaPLX %1, bare window %2").arg(vahaShown, bareShown));
         bench::printFigure("startup-first-list", ms.value, "ms", ms.anchor,
-                           "ms (bare Qt window, one query)", "<= 1.5x");
+                           "ms (bare Qt window, one query)", "<= 1.3x");
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_startup: %s\n", e.what());
         return 1;

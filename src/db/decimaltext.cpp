@@ -17,14 +17,13 @@ bool allDigits(const std::string& s) {
 
 // Adds one to a string of digits; "99" becomes "100".
 void increment(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
-            return;
-        }
-        *it = '0';
-    }
-    digits.insert(digits.begin(), '1');
+    // The nines at the end turn to zeros and the digit before them goes up by one.
+    const auto last = std::find_if(digits.rbegin(), digits.rend(), [](char d) { return d != '9'; });
+    std::fill(digits.rbegin(), last, '0');
+    if (last == digits.rend())
+        digits.insert(digits.begin(), '1');
+    else
+        ++*last;
 }
 
 } // namespace

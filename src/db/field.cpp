@@ -30,12 +30,14 @@ QDateTime parseServerMoment(QByteArrayView raw) {
     // "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss[.ffffff]" or "hh:mm:ss"
     const QString text = QString::fromLatin1(raw.data(), raw.size());
     if (text.size() >= 10 && text[4] == u'-') {
-        const QDate d(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+        const QDate d(QStringView(text).mid(0, 4).toInt(), QStringView(text).mid(5, 2).toInt(),
+                      QStringView(text).mid(8, 2).toInt());
         if (!d.isValid())
             return {};
         QTime t(0, 0);
         if (text.size() >= 19)
-            t = QTime(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(), text.mid(17, 2).toInt());
+            t = QTime(QStringView(text).mid(11, 2).toInt(), QStringView(text).mid(14, 2).toInt(),
+                      QStringView(text).mid(17, 2).toInt());
         return QDateTime(d, t.isValid() ? t : QTime(0, 0));
     }
     const QTime t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));

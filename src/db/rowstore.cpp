@@ -63,10 +63,10 @@ void RowStore::append(const char* const* values, const unsigned long* lengths) {
         }
         if (wide) {
             const std::uint32_t e = std::uint32_t(end) | (null ? kNull32 : 0);
-            std::memcpy(ends + 4 * c, &e, 4);
+            std::memcpy(ends + 4 * std::size_t(c), &e, 4);
         } else {
-            const std::uint16_t e = std::uint16_t(end | (null ? kNull16 : 0));
-            std::memcpy(ends + 2 * c, &e, 2);
+            const auto e = std::uint16_t(end | (null ? kNull16 : 0));
+            std::memcpy(ends + 2 * std::size_t(c), &e, 2);
         }
     }
     m_rows.push_back(row);
@@ -83,17 +83,17 @@ std::optional<QByteArrayView> RowStore::value(int row, int column) const {
     std::size_t end = 0;
     bool null = false;
     if (wide) {
-        const std::uint32_t e = load<std::uint32_t>(ends + 4 * column);
+        const auto e = load<std::uint32_t>(ends + 4 * std::size_t(column));
         null = e & kNull32;
         end = e & ~kNull32;
         if (column > 0)
-            begin = load<std::uint32_t>(ends + 4 * (column - 1)) & ~kNull32;
+            begin = load<std::uint32_t>(ends + 4 * std::size_t(column - 1)) & ~kNull32;
     } else {
-        const std::uint16_t e = load<std::uint16_t>(ends + 2 * column);
+        const auto e = load<std::uint16_t>(ends + 2 * std::size_t(column));
         null = e & kNull16;
         end = e & ~kNull16;
         if (column > 0)
-            begin = load<std::uint16_t>(ends + 2 * (column - 1)) & ~kNull16;
+            begin = load<std::uint16_t>(ends + 2 * std::size_t(column - 1)) & ~kNull16;
     }
     if (null)
         return std::nullopt;

@@ -36,7 +36,7 @@ WorkstationClaim::~WorkstationClaim() {
 }
 
 QString WorkstationClaim::lockName(const QString& database, const QString& workstation) {
-    const QString name = QStringLiteral("vahaPLX:%1:%2").arg(database, workstation);
+    QString name = QStringLiteral("vahaPLX:%1:%2").arg(database, workstation);
     if (name.size() <= kMaxLockName)
         return name;
     const QByteArray digest =

@@ -389,7 +389,8 @@ bool SearchDialog::refuseCharacter(QKeyEvent* key) const {
     if (mode() != SearchMode::Plain && m_model->count() == 0)
         return false;
     const db::Field& f = m_dataSet->field(m_field);
-    for (const QChar c : key->text()) {
+    const QString typed = key->text();
+    for (const QChar c : typed) {
         if (c.unicode() >= 32 && !f.acceptsCharacter(c))
             return true;
     }

@@ -68,10 +68,9 @@ QString referenceOf(QTreeWidgetItem* item) {
 
 } // namespace
 
-DesignerWindow::DesignerWindow(ReportDocument& document, const QString& suggestedFileName,
-                               QWidget* parent)
+DesignerWindow::DesignerWindow(ReportDocument& document, QString suggestedFileName, QWidget* parent)
     : QDialog(parent), m_inspector(std::make_unique<Ui::DesignerInspector>()), m_document(document),
-      m_suggested(suggestedFileName), m_editor(document.reportTemplate()) {
+      m_suggested(std::move(suggestedFileName)), m_editor(document.reportTemplate()) {
     setObjectName(QStringLiteral("frxDesignerForm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowMinimizeButtonHint);

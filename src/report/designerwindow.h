@@ -28,8 +28,7 @@ class DesignerWindow final : public QDialog {
     Q_OBJECT
 public:
     // `suggestedFileName`: offered when the report has no file name yet.
-    DesignerWindow(ReportDocument& document, const QString& suggestedFileName,
-                   QWidget* parent = nullptr);
+    DesignerWindow(ReportDocument& document, QString suggestedFileName, QWidget* parent = nullptr);
     ~DesignerWindow() override;
 
     TemplateEditor& editor() { return m_editor; }

@@ -110,7 +110,7 @@ private:
         }
         if (c == u'(') {
             ++m_pos;
-            const Value v = expr();
+            Value v = expr();
             if (!take(u')'))
                 fail(QStringLiteral("chybí ')'"));
             return v;
@@ -121,7 +121,7 @@ private:
             return textLiteral();
         if (c == u'<') {
             ++m_pos;
-            const Value v = reference();
+            Value v = reference();
             if (!take(u'>'))
                 fail(QStringLiteral("chybí '>'"));
             return v;

@@ -87,7 +87,7 @@ PreparedText layoutText(const TextObject& object, const QString& text, QPointF b
     if (text.isEmpty())
         return out;
 
-    const double textHeight = lines.size() * lineStep;
+    const double textHeight = double(lines.size()) * lineStep;
     double y = out.rect.top() + kTextPaddingY;
     if (object.vAlign == VAlign::Center)
         y += (innerHeight - textHeight) / 2;

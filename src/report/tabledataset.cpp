@@ -2,8 +2,8 @@
 
 namespace vaha::report {
 
-TableDataSet::TableDataSet(const QStringList& columns, std::vector<std::vector<Value>> rows)
-    : m_columns(columns), m_rows(std::move(rows)) {
+TableDataSet::TableDataSet(QStringList columns, std::vector<std::vector<Value>> rows)
+    : m_columns(std::move(columns)), m_rows(std::move(rows)) {
     for (auto& row : m_rows)
         row.resize(std::size_t(m_columns.size())); // missing cells read as NULL
 }

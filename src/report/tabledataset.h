@@ -11,7 +11,7 @@ namespace vaha::report {
 // a balance) printed through a data band like the rows of a query.
 class TableDataSet : public DataSet {
 public:
-    TableDataSet(const QStringList& columns, std::vector<std::vector<Value>> rows);
+    TableDataSet(QStringList columns, std::vector<std::vector<Value>> rows);
 
     QStringList fieldNames() const override { return m_columns; }
     // Without rows every known column reads as NULL.

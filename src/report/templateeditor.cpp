@@ -224,7 +224,7 @@ bool TemplateEditor::nameTaken(QStringView name, const TextObject* except) const
 
 QString TemplateEditor::uniqueObjectName() const {
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("Memo%1").arg(n);
+        QString name = QStringLiteral("Memo%1").arg(n);
         if (!nameTaken(name, nullptr))
             return name;
     }

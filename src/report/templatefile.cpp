@@ -91,7 +91,7 @@ QString boolText(bool v) {
 
 class Reader {
 public:
-    Reader(const QByteArray& xml, const QString& fileName) : m_xml(xml), m_fileName(fileName) {}
+    Reader(const QByteArray& xml, QString fileName) : m_xml(xml), m_fileName(std::move(fileName)) {}
 
     ReportTemplate read() {
         ReportTemplate report;

@@ -14,11 +14,11 @@ int strToInt(const QString& text) {
     bool ok = false;
     int value = 0;
     if (t.startsWith(u'$'))
-        value = t.mid(1).toInt(&ok, 16);
+        value = QStringView(t).mid(1).toInt(&ok, 16);
     else if (!t.isEmpty() && t.front() != u'+' && !t.contains(u' '))
         value = t.toInt(&ok, 10);
     else if (t.startsWith(u'+'))
-        value = t.mid(1).toInt(&ok, 10);
+        value = QStringView(t).mid(1).toInt(&ok, 10);
     if (!ok)
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
@@ -85,7 +85,7 @@ LogonSettings applyLogonSettings(db::Connection& connection, const QString& conf
     current.user = connection.user();
     current.password = connection.password();
     current.workstation = workstation;
-    const LogonSettings s = readLogonSettings(configPath, current);
+    LogonSettings s = readLogonSettings(configPath, current);
     connection.setHost(s.host);
     connection.setUser(s.user);
     connection.setPassword(s.password);

@@ -20,7 +20,7 @@ public:
     // At most this many looks for the answer, one every kLookIntervalMs.
     static constexpr int kLooks = 20;
     static constexpr int kLookIntervalMs = 500;
-    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    static constexpr qint64 kMaxAnswerBytes = qint64(64) * 1024;
 
     ScaleExchange(QString directory, QString programConfigPath);
 

@@ -100,9 +100,8 @@ QByteArray encode(QStringView text) {
             throw Error(
                 QCoreApplication::translate(
                     "cp1250", "Znak „%1“ (U+%2) nelze uložit v kódování Windows-1250: „%3“.")
-                    .arg(text.mid(i, text[i].isHighSurrogate() ? 2 : 1).toString())
-                    .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'))
-                    .arg(where));
+                    .arg(text.mid(i, text[i].isHighSurrogate() ? 2 : 1).toString(),
+                         QString::number(c, 16).toUpper().rightJustified(4, u'0'), where));
         }
         *dst++ = static_cast<char>(b);
     }
@@ -131,7 +130,8 @@ QString approximate(QStringView text) {
             continue;
         }
         QString near;
-        for (const QChar part : QString(c).normalized(QString::NormalizationForm_KD)) {
+        const QString decomposed = QString(c).normalized(QString::NormalizationForm_KD);
+        for (const QChar part : decomposed) {
             if (part.category() != QChar::Mark_NonSpacing && byteOf(part.unicode()) != 0)
                 near += part;
         }

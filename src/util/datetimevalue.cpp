@@ -5,13 +5,16 @@
 namespace vaha {
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// The day that counts as zero.
+QDate epoch() {
+    return {1899, 12, 30};
+}
 constexpr double kMsPerDay = 86400000.0;
 
 } // namespace
 
 DateTimeValue toDateTimeValue(QDate date) {
-    return date.isValid() ? double(kEpoch.daysTo(date)) : 0.0;
+    return date.isValid() ? double(epoch().daysTo(date)) : 0.0;
 }
 
 DateTimeValue toDateTimeValue(const QDateTime& moment) {
@@ -25,14 +28,14 @@ DateTimeValue toDateTimeValue(const QDateTime& moment) {
 
 QDateTime fromDateTimeValue(DateTimeValue value) {
     if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
-        return QDateTime(kEpoch, QTime(0, 0));
+        return QDateTime(epoch(), QTime(0, 0));
     double whole = std::trunc(value);
     qint64 ms = std::llround(std::fabs(value - whole) * kMsPerDay);
     if (ms >= qint64(kMsPerDay)) { // rounding reached the next day
         ms -= qint64(kMsPerDay);
         whole += value < 0 ? -1 : 1;
     }
-    return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return QDateTime(epoch().addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 DateTimeValue nowValue() {

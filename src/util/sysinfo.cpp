@@ -15,20 +15,22 @@
 
 namespace vaha::sysinfo {
 namespace {
-const QString kUnknown = QStringLiteral("(Unknown)");
+QString unknown() {
+    return QStringLiteral("(Unknown)");
 }
+} // namespace
 
 QString userName() {
     if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     const QString env = qEnvironmentVariable("USER");
-    return env.isEmpty() ? kUnknown : env;
+    return env.isEmpty() ? unknown() : env;
 }
 
 QString computerName() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0 || !*buf)
-        return kUnknown;
+        return unknown();
     return QString::fromLocal8Bit(buf);
 }
 

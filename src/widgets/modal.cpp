@@ -130,7 +130,7 @@ QString exportToChosenFile(QWidget* parent, const QString& caption, const QStrin
                            const std::function<void(const QString& path)>& write) {
     QString suggested = QDir(userExportDirectory()).filePath(fileName);
     for (;;) {
-        const QString path = askSaveFileName(parent, caption, suggested, filter, suffix);
+        QString path = askSaveFileName(parent, caption, suggested, filter, suffix);
         if (path.isEmpty())
             return {};
         try {

@@ -64,7 +64,7 @@ bool waitShown(QWidget* window) {
 QString boxTitleBar(const std::function<void()>& show) {
     QString title = QStringLiteral("<no box>");
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget* box = QApplication::activeModalWidget();
         if (!box || !box->isVisible())
             return;

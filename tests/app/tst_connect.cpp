@@ -85,9 +85,9 @@ private Q_SLOTS:
         QVERIFY(!q.isNull(u"stredisko"));
         const QDateTime written = fromDateTimeValue(q.asDateTime(u"datumcas"));
         QVERIFY(written >= before && written <= QDateTime::currentDateTime().addSecs(1));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"))
-                    .match(q.asString(u"ipadr"))
-                    .hasMatch());
+        static const QRegularExpression address(
+            QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+        QVERIFY(address.match(q.asString(u"ipadr")).hasMatch());
         QVERIFY(!q.asString(u"computeruser").isEmpty());
         QVERIFY(!q.asString(u"computername").isEmpty());
         QCOMPARE(q.asString(u"mdatumcas"), formatMoment(findFileDate(programFilePath())));

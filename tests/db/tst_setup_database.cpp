@@ -43,7 +43,7 @@ class TestSetupDatabase : public QObject {
     const QString m_adminPassword = QStringLiteral("spravce-") + m_suffix;
 
     QString writeFile(const QString& name, const QString& text) {
-        const QString path = m_tmp.filePath(name);
+        QString path = m_tmp.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw Error(QStringLiteral("cannot write ") + path);

@@ -31,7 +31,7 @@ class TestAddressBook : public QObject {
         QTimer::singleShot(0, &book, drive);
         QTimer watchdog;
         watchdog.setInterval(20000);
-        connect(&watchdog, &QTimer::timeout, [] {
+        connect(&watchdog, &QTimer::timeout, &watchdog, [] {
             while (QWidget* w = QApplication::activeModalWidget())
                 w->close();
         });

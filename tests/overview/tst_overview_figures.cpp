@@ -124,8 +124,13 @@ QStringList csvFields(const QString& line) {
     return fields;
 }
 
-const DateRange kMarch{QDate(2025, 3, 1), QDate(2025, 3, 31)};
-const DateRange kHalfYear{QDate(2025, 1, 1), QDate(2025, 6, 30)};
+// Two fixed ranges.
+DateRange march() {
+    return {QDate(2025, 3, 1), QDate(2025, 3, 31)};
+}
+DateRange halfYear() {
+    return {QDate(2025, 1, 1), QDate(2025, 6, 30)};
+}
 
 } // namespace
 
@@ -268,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         m_sent.clear();
         const IntakeOverview o =
-            loadIntakeOverview(*m_intakeConnection, kMarch, Grouping(grouping));
+            loadIntakeOverview(*m_intakeConnection, march(), Grouping(grouping));
         QCOMPARE(rowTexts(overviewTable(o)), rows);
         QCOMPARE(o.total.open, 2);
         // The server sums over the range of the datum index; nothing is locked and no whole
@@ -292,8 +297,8 @@ private Q_SLOTS:
     // The chart: every day of the range, the commodities that brought the most first, open
     // tickets and deliveries not counted.
     void dailyIntake() {
-        const IntakeOverview o = loadIntakeOverview(*m_intakeConnection, kMarch, Grouping::Day);
-        const IntakeChart chart = buildIntakeChart(o.daily, kMarch);
+        const IntakeOverview o = loadIntakeOverview(*m_intakeConnection, march(), Grouping::Day);
+        const IntakeChart chart = buildIntakeChart(o.daily, march());
         QCOMPARE(chart.days.size(), std::size_t(31));
         QCOMPARE(chart.series.size(), std::size_t(2));
         QCOMPARE(chart.series[0].name, QStringLiteral("Pšenice potravinářská"));
@@ -303,15 +308,18 @@ private Q_SLOTS:
         QCOMPARE(chart.highestDay, 35.0);
         // More commodities than colours: the smallest become one series, "ostatní".
         std::vector<DailyIntake> many;
+        many.reserve(12);
         for (int i = 0; i < 12; ++i)
-            many.push_back({kMarch.from, QString::number(i), QString(), 1000.0 * (i + 1)});
-        const IntakeChart capped = buildIntakeChart(many, kMarch, 8);
+            many.push_back({march().from, QString::number(i), QString(), 1000.0 * (i + 1)});
+        const IntakeChart capped = buildIntakeChart(many, march(), 8);
         QCOMPARE(capped.series.size(), std::size_t(8));
         QCOMPARE(capped.series.front().name, QStringLiteral("11"));
         QCOMPARE(capped.series.back().name, QStringLiteral("ostatní"));
         QCOMPARE(capped.series.back().total, 1.0 + 2 + 3 + 4 + 5);
     }
 
+    // Long expected rows are written on two lines without a comma between the halves.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     void balance_data() {
         QTest::addColumn<int>("period");
         QTest::addColumn<QStringList>("rows");
@@ -347,13 +355,14 @@ private Q_SLOTS:
                            "ZÁPORNÝ ZŮSTATEK"}
             << all;
     }
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     void balance() {
         QFETCH(int, period);
         QFETCH(QStringList, rows);
         QFETCH(QStringList, uncovered);
         m_sent.clear();
         const MassBalance b =
-            loadMassBalance(*m_balanceConnection, kHalfYear, BalancePeriod(period));
+            loadMassBalance(*m_balanceConnection, halfYear(), BalancePeriod(period));
         QCOMPARE(rowTexts(balanceTable(b)), rows);
         QCOMPARE(rowTexts(uncoveredTable(b.uncovered)), uncovered);
         for (const QString& s : std::as_const(m_sent)) {
@@ -367,7 +376,7 @@ private Q_SLOTS:
     // month that starts below zero points back to the month that caused it.
     void negativeBalanceExplained() {
         const MassBalance q =
-            loadMassBalance(*m_balanceConnection, kHalfYear, BalancePeriod::Quarter);
+            loadMassBalance(*m_balanceConnection, halfYear(), BalancePeriod::Quarter);
         const BalanceRow& wheat = q.rows.at(2);
         QVERIFY(wheat.negative());
         const QString text = explainRow(wheat, q.uncoveredIn(wheat));
@@ -381,7 +390,7 @@ private Q_SLOTS:
         QCOMPARE(q.uncoveredIn(wheat).size(), std::size_t(1));
 
         const MassBalance m =
-            loadMassBalance(*m_balanceConnection, kHalfYear, BalancePeriod::Month);
+            loadMassBalance(*m_balanceConnection, halfYear(), BalancePeriod::Month);
         auto row = [&](const char* code, int month) {
             for (const BalanceRow& r : m.rows) {
                 if (r.commodity == QLatin1String(code) && r.period.from.month() == month)
@@ -403,8 +412,8 @@ private Q_SLOTS:
     // intact, quotes where a text needs them, lines ended by CR LF.
     void csvReadBack() {
         Summary s;
-        s.overview = loadIntakeOverview(*m_intakeConnection, kMarch, Grouping::Commodity);
-        s.balance = loadMassBalance(*m_balanceConnection, kHalfYear, BalancePeriod::Quarter);
+        s.overview = loadIntakeOverview(*m_intakeConnection, march(), Grouping::Commodity);
+        s.balance = loadMassBalance(*m_balanceConnection, halfYear(), BalancePeriod::Quarter);
         s.made = QDateTime(QDate(2025, 4, 1), QTime(8, 30));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("přehled.csv"));
@@ -440,8 +449,8 @@ private Q_SLOTS:
     // deliveries as text that pdftotext finds.
     void pdfThroughTemplate() {
         Summary s;
-        s.overview = loadIntakeOverview(*m_balanceConnection, kHalfYear, Grouping::Commodity);
-        s.balance = loadMassBalance(*m_balanceConnection, kHalfYear, BalancePeriod::Quarter);
+        s.overview = loadIntakeOverview(*m_balanceConnection, halfYear(), Grouping::Commodity);
+        s.balance = loadMassBalance(*m_balanceConnection, halfYear(), BalancePeriod::Quarter);
         s.made = QDateTime(QDate(2025, 7, 1), QTime(9, 0));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("prehled.pdf"));

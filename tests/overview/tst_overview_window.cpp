@@ -85,7 +85,7 @@ private Q_SLOTS:
 
     void openedFromTheMainMenu() {
         app::TicketListWindow main(m_context);
-        QAction* item = child<QAction>(&main, "Prehled1");
+        auto* item = child<QAction>(&main, "Prehled1");
         QCOMPARE(item->text(), QStringLiteral("Přehled příjmu a výdeje"));
         QVERIFY(child<QMenu>(&main, "Servis1")->actions().contains(item));
         QVERIFY(!main.overviewWindow());

@@ -78,8 +78,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("lines");
         QTest::addColumn<QStringList>("text");
         int n = 0;
-        auto row = [&n](double top, double left, double width, double height, QStringList text,
-                        Align align = Left, Lines lines = OneBaselineEach) {
+        auto row = [&n](double top, double left, double width, double height,
+                        const QStringList& text, Align align = Left,
+                        Lines lines = OneBaselineEach) {
             QTest::addRow("%d %s", ++n, qPrintable(text.value(0).left(30)))
                 << top << left << width << height << int(align) << int(lines) << text;
         };
@@ -185,13 +186,13 @@ private Q_SLOTS:
         const QStringList rows = fonts.split(u'\n', Qt::SkipEmptyParts).mid(2);
         QVERIFY(!rows.isEmpty());
         QStringList names;
+        static const QRegularExpression embeddedWithMap(
+            QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b"));
         for (const QString& row : rows) {
             const QStringList cols = row.split(u' ', Qt::SkipEmptyParts);
             names << cols.value(0);
             // name type encoding emb sub uni object ID: embedded, with a map to Unicode
-            QVERIFY2(
-                row.contains(QRegularExpression(QStringLiteral("\\byes\\s+(yes|no)\\s+yes\\b"))),
-                qPrintable(row));
+            QVERIFY2(row.contains(embeddedWithMap), qPrintable(row));
         }
         QVERIFY2(names.join(u' ').contains(QStringLiteral("LiberationSans")),
                  qPrintable(names.join(u' ')));
@@ -201,10 +202,14 @@ private Q_SLOTS:
 
     void metadataNamesTheProgram() {
         const QString info = test::popplerOutput(QStringLiteral("pdfinfo"), {m_pdf});
+        // The value of a line "Name:   value" of pdfinfo's report.
         auto field = [&info](const char* name) {
-            const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(QLatin1String(name)),
-                                        QRegularExpression::MultilineOption);
-            return re.match(info).captured(1).trimmed();
+            const QString key = QLatin1String(name) + u':';
+            for (const QString& line : info.split(u'\n')) {
+                if (line.startsWith(key))
+                    return line.mid(key.size()).trimmed();
+            }
+            return QString();
         };
         QCOMPARE(field("Title"), QStringLiteral("Dodací list 15"));
         QCOMPARE(field("Creator"), QStringLiteral("vahaPLX"));

@@ -378,7 +378,7 @@ private Q_SLOTS:
             };
             printing.onSaveFileName = [&](const QString& caption, const QString&) {
                 asked << caption;
-                return pdf;
+                return QString(pdf); // a copy: the name stays the test's
             };
             child<QAction>(&dialog, "PdfB")->trigger();
             child<QAction>(&dialog, "PrintB")->trigger();

@@ -24,6 +24,8 @@
 using namespace vaha;
 using vaha::test::TestDatabase;
 
+// The fixed names below are Qt values made once at load; no static depends on another.
+// clazy:excludeall=non-pod-global-static
 namespace {
 
 const QString kGroup = QStringLiteral("vahatestgrp");

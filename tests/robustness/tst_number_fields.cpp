@@ -95,7 +95,7 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         auto* edit = m_form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        QLineEdit* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
+        auto* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
         const QString column = QHash<QString, QString>{
             {"DBEdit27", "VLHKOST"},
             {"EditBrutto", "BRUTTO"},

@@ -107,7 +107,7 @@ private Q_SLOTS:
         m_form->show();
         auto* edit = m_form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        QLineEdit* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
+        auto* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         // The operator clicks into the field: that activates the form (with or without a window
         // manager) and puts the cursor there.

@@ -305,7 +305,8 @@ private Q_SLOTS:
             if (answer == "<fifo>")
                 QCOMPARE(::mkfifo(QFile::encodeName(answerPath).constData(), 0600), 0);
             else if (answer == "<big>")
-                test::writeFile(answerPath, "a;b;30500\r\n" + QByteArray(70 * 1024, 'x'));
+                test::writeFile(answerPath,
+                                "a;b;30500\r\n" + QByteArray(qsizetype(70) * 1024, 'x'));
             else if (answer == "<link>")
                 QVERIFY(QFile::link(elsewhere, answerPath));
             else if (answer == "<request-link>")

@@ -64,8 +64,8 @@ private Q_SLOTS:
                                                   << "";
         QTest::newRow("backslashes") << "DBEdit13"
                                      << "vlek"
-                                     << "1A\\2\\\\3\\'"
-                                     << "1A\\2\\\\3\\'"
+                                     << R"(1A\2\\3\')"
+                                     << R"(1A\2\\3\')"
                                      << "";
         QTest::newRow("a statement in the note") << "EditPOZNAMKA"
                                                  << "poznamka"

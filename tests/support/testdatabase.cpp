@@ -17,7 +17,7 @@ namespace {
 std::atomic<int> g_counter{0};
 
 QString requireEnv(const char* name) {
-    const QString value = qEnvironmentVariable(name);
+    QString value = qEnvironmentVariable(name);
     if (value.isEmpty()) {
         throw Error(QStringLiteral("%1 is not set: run the tests through ctest, which starts the "
                                    "private database server")
@@ -47,7 +47,8 @@ QString TestDatabase::sourceDir() {
 
 TestDatabase::TestDatabase(const QString& tag, bool withSchema) {
     QString base = tag.isEmpty() ? QCoreApplication::applicationName() : tag;
-    base.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    static const QRegularExpression notInName(QStringLiteral("[^A-Za-z0-9_]"));
+    base.replace(notInName, QStringLiteral("_"));
     m_name = QStringLiteral("t_%1_%2_%3").arg(base.left(30)).arg(::getpid()).arg(g_counter++);
     m_admin = std::make_unique<db::Connection>();
     m_admin->setHost(host());

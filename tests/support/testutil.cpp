@@ -39,7 +39,7 @@ void setMtime(const QString& path, qint64 secs) {
 
 QString installProgram(const QString& directory) {
     const QString built = qEnvironmentVariable("VAHA_BINARY_DIR");
-    const QString program = directory + QStringLiteral("/vahaPLX");
+    QString program = directory + QStringLiteral("/vahaPLX");
     QDir().mkpath(directory + QStringLiteral("/fr3"));
     QFile::remove(program);
     bool copied = QFile::copy(built + QStringLiteral("/vahaPLX"), program);

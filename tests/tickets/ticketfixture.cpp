@@ -53,7 +53,7 @@ void TicketFixture::seedLookups() {
 }
 
 QString toolPath(const QString& name) {
-    const QString path = qEnvironmentVariable("VAHA_BINARY_DIR") + u'/' + name;
+    QString path = qEnvironmentVariable("VAHA_BINARY_DIR") + u'/' + name;
     if (!QFileInfo(path).isExecutable())
         throw Error(QStringLiteral("%1 is missing: build it first").arg(path));
     return path;

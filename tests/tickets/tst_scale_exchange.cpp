@@ -405,7 +405,7 @@ private Q_SLOTS:
         gone->create(m_ini, m_tmp.path() + QStringLiteral("/sklady.txt"));
         gone->open();
         QVERIFY(gone->startReading(ScaleButton::Gross));
-        QTimer::singleShot(150, [gone] { delete gone; });
+        QTimer::singleShot(150, gone, [gone] { delete gone; });
         QTest::qWait(1200);
     }
 };

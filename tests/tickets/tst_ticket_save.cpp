@@ -155,7 +155,7 @@ private Q_SLOTS:
         f.statements.clear();
         save(*e);
         // The number is read once, inside the transaction, through an index of its year.
-        const int year = datum.isEmpty() ? 1899 : datum.left(4).toInt();
+        const int year = datum.isEmpty() ? 1899 : QStringView(datum).left(4).toInt();
         const QString numbering = TicketSave::numberingSql(year, backstop);
         QCOMPARE(f.statements.count(numbering), 1);
         QVERIFY(f.statements.indexOf(numbering) > f.statements.indexOf(QStringLiteral("BEGIN")));
@@ -373,7 +373,7 @@ private Q_SLOTS:
     }
 
     // Every column of the form's row as the form shows it.
-    static QStringList shownRow(TicketEditor& e) {
+    static QStringList shownRow(vaha::tickets::TicketEditor& e) {
         QStringList row;
         db::TableEditor& t = e.workingRow();
         for (int i = 0; i < t.fieldCount(); ++i)
@@ -1033,9 +1033,9 @@ private Q_SLOTS:
             QVERIFY2(p->exitCode() == 0, qPrintable(p->readAllStandardError()));
             for (const QString& field : out.trimmed().split(u' ')) {
                 if (field.startsWith(QStringLiteral("attempts=")))
-                    attempts += field.mid(9).toInt();
+                    attempts += QStringView(field).mid(9).toInt();
                 if (field.startsWith(QStringLiteral("seconds=")))
-                    slowest = std::max(slowest, field.mid(8).toDouble());
+                    slowest = std::max(slowest, QStringView(field).mid(8).toDouble());
             }
         }
         const QString where = QStringLiteral(" from vazlab where year(datum) = 2030");

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     pracuji.label()->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
     pracuji.show();
     int status = 1;
-    QTimer::singleShot(700, [&] {
+    QTimer::singleShot(700, &pracuji, [&] {
         const QRect around = pracuji.frameGeometry().adjusted(-12, -12, 12, 12);
         const QPixmap shot = pracuji.screen()->grabWindow(0, around.x(), around.y(), around.width(),
                                                           around.height());

@@ -34,6 +34,8 @@ using vaha::test::testKeys;
 using vaha::test::versionText;
 using vaha::test::writeFile;
 
+// The test data below are Qt values made once at load; no static depends on another.
+// clazy:excludeall=non-pod-global-static
 namespace {
 
 constexpr qint64 kInstalledBuild = 7;

@@ -15,6 +15,8 @@ using vaha::test::testKeys;
 
 Q_DECLARE_METATYPE(SignatureStatus)
 
+// The test data below are Qt values made once at load; no static depends on another.
+// clazy:excludeall=non-pod-global-static
 namespace {
 
 const QByteArray kText = "[vahaPLX]\r\nvahaPLX 2024-05-17 14:08:02.000\r\n";

@@ -118,8 +118,8 @@ private Q_SLOTS:
         QVERIFY(readme.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(readme.readAll());
         QStringList blocks;
-        const QRegularExpression ini(QStringLiteral("```ini\n(.*?)```"),
-                                     QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression ini(QStringLiteral("```ini\n(.*?)```"),
+                                            QRegularExpression::DotMatchesEverythingOption);
         for (auto it = ini.globalMatch(text); it.hasNext();)
             blocks << it.next().captured(1);
         QCOMPARE(blocks.size(), 2);

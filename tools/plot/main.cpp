@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         parser.showHelp(2);
 
     try {
-        const Table t = readCsv(parser.positionalArguments().first());
+        const Table t = readCsv(parser.positionalArguments().constFirst());
         const bool log = parser.isSet(logY);
         double xMax = 0, yMin = INFINITY, yMax = 0;
         for (const double x : t.x)

@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
                      QStringLiteral("24980000"), QStringLiteral("9420000")};
         s.alibi = QStringLiteral("V1-%t-%n"); // unique again at every start of the demo
     }
-    if (parser.isSet(weights))
-        s.weights = parser.value(weights).split(QRegularExpression(QStringLiteral("[,/]")),
-                                                Qt::SkipEmptyParts);
-    else if (parser.isSet(weight))
+    if (parser.isSet(weights)) {
+        static const QRegularExpression separators(QStringLiteral("[,/]"));
+        s.weights = parser.value(weights).split(separators, Qt::SkipEmptyParts);
+    } else if (parser.isSet(weight))
         s.weights = {parser.value(weight)};
     if (s.weights.isEmpty())
         s.weights = {QStringLiteral("30500000")};

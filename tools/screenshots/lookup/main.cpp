@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 using namespace vaha;
 
@@ -60,8 +61,7 @@ int main(int argc, char** argv) {
             auto* form = qobject_cast<lookup::SearchDialog*>(QApplication::activeModalWidget());
             if (!form)
                 return;
-            const QString text = typed;
-            for (const QChar c : text)
+            for (const QChar c : std::as_const(typed))
                 QTest::sendKeyEvent(QTest::Click,
                                     form->findChild<QLineEdit*>(QStringLiteral("edtemplate")),
                                     Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
