@@ -1,6 +1,9 @@
 #include "register/canonical.h"
 
-#include <QCryptographicHash>
+#include "register/sha256.h"
+
+#include <array>
+#include <charconv>
 
 namespace vaha::registr {
 
@@ -9,33 +12,43 @@ QByteArray genesisHash() {
 }
 
 QByteArray canonicalValue(std::optional<QByteArrayView> value) {
-    if (!value)
-        return QByteArrayLiteral("\\N");
     QByteArray out;
-    out.reserve(value->size());
-    for (const char c : *value) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
+    appendCanonicalValue(out, value);
     return out;
 }
 
+void appendCanonicalValue(QByteArray& out, std::optional<QByteArrayView> value) {
+    if (!value) {
+        out += "\\N";
+        return;
+    }
+    // Runs without a character to escape go in whole.
+    const char* run = value->data();
+    const char* const end = run + value->size();
+    for (const char* c = run; c != end; ++c) {
+        const char* escaped = *c == '\\'   ? "\\\\"
+                              : *c == '\n' ? "\\n"
+                              : *c == '\r' ? "\\r"
+                                           : nullptr;
+        if (!escaped)
+            continue;
+        out.append(run, c - run);
+        out.append(escaped, 2);
+        run = c + 1;
+    }
+    out.append(run, end - run);
+}
+
+void appendContentLine(QByteArray& out, QByteArrayView column,
+                       std::optional<QByteArrayView> value) {
+    out += column;
+    out += '=';
+    appendCanonicalValue(out, value);
+    out += '\n';
+}
+
 void TicketContent::add(QByteArrayView column, std::optional<QByteArrayView> value) {
-    m_text += column;
-    m_text += '=';
-    m_text += canonicalValue(value);
-    m_text += '\n';
+    appendContentLine(m_text, column, value);
 }
 
 bool TicketContent::parse(QByteArrayView text, QList<Column>& columns) {
@@ -85,25 +98,33 @@ bool TicketContent::parse(QByteArrayView text, QList<Column>& columns) {
 
 namespace {
 
-void line(QByteArray& out, const char* column, QByteArrayView value) {
-    out += column;
-    out += '=';
-    out += canonicalValue(value);
-    out += '\n';
+void line(QByteArray& out, QByteArrayView column, QByteArrayView value) {
+    appendContentLine(out, column, value);
+}
+
+void line(QByteArray& out, QByteArrayView column, qint64 value) {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    line(out, column, QByteArrayView(digits.data(), end - digits.data()));
 }
 
 } // namespace
 
-QByteArray hashedText(const RegisterRow& row) {
-    QByteArray out;
-    out.reserve(row.content.size() + 400);
-    line(out, "poradi", QByteArray::number(row.position));
-    line(out, "idlistku", QByteArray::number(row.ticketId));
-    line(out, "verze", QByteArray::number(row.version));
-    line(out, "cislodokla", QByteArray::number(row.number));
-    out += "rokdokladu=";
-    out += row.year ? QByteArray::number(*row.year) : canonicalValue(std::nullopt);
-    out += '\n';
+RegisterRowView viewOf(const RegisterRow& row) {
+    return {row.position,  row.ticketId,    row.version, row.number,   row.year,
+            row.savedAt,   row.workstation, row.user,    row.computer, row.reason,
+            row.takenOver, row.previous,    row.content};
+}
+
+void appendHashedText(QByteArray& out, const RegisterRowView& row) {
+    line(out, "poradi", row.position);
+    line(out, "idlistku", row.ticketId);
+    line(out, "verze", row.version);
+    line(out, "cislodokla", row.number);
+    if (row.year)
+        line(out, "rokdokladu", *row.year);
+    else
+        appendContentLine(out, "rokdokladu", std::nullopt);
     line(out, "zapsano", row.savedAt);
     line(out, "pracoviste", row.workstation);
     line(out, "uzivatel", row.user);
@@ -112,11 +133,17 @@ QByteArray hashedText(const RegisterRow& row) {
     line(out, "prevzato", row.takenOver ? "1" : "0");
     line(out, "predchozi", row.previous);
     out += row.content;
+}
+
+QByteArray hashedText(const RegisterRow& row) {
+    QByteArray out;
+    out.reserve(row.content.size() + 400);
+    appendHashedText(out, viewOf(row));
     return out;
 }
 
 QByteArray rowHash(const RegisterRow& row) {
-    return QCryptographicHash::hash(hashedText(row), QCryptographicHash::Sha256).toHex();
+    return Sha256().hexDigest(hashedText(row));
 }
 
 } // namespace vaha::registr

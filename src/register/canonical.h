@@ -19,6 +19,10 @@ QByteArray genesisHash();
 // A value as it stands in a canonical line: backslash, line feed and carriage return written as
 // \\, \n and \r; SQL NULL as \N. The bytes are Windows-1250, as the server keeps them.
 QByteArray canonicalValue(std::optional<QByteArrayView> value);
+// The same, appended to `out`.
+void appendCanonicalValue(QByteArray& out, std::optional<QByteArrayView> value);
+// One line of the content, "column=value\n", appended to `out`.
+void appendContentLine(QByteArray& out, QByteArrayView column, std::optional<QByteArrayView> value);
 
 // The ticket as the register keeps it: one line "column=value\n" per column of vazlab, in the
 // table's order, every value as canonicalValue() writes it.
@@ -57,10 +61,31 @@ struct RegisterRow {
     QByteArray hash;            // otisk: SHA-256 of hashedText() (hex, lower case)
 };
 
+// A register row's columns as views of bytes held elsewhere (a result row as the server sent
+// it), for reading the whole register without a copy of each row.
+struct RegisterRowView {
+    qint64 position = 0;
+    qint64 ticketId = 0;
+    qint64 version = 0;
+    qint64 number = 0;
+    std::optional<qint64> year;
+    QByteArrayView savedAt;
+    QByteArrayView workstation;
+    QByteArrayView user;
+    QByteArrayView computer;
+    QByteArrayView reason;
+    bool takenOver = false;
+    QByteArrayView previous;
+    QByteArrayView content;
+};
+RegisterRowView viewOf(const RegisterRow& row);
+
 // What the hash covers: every column of the row except the hash itself, one line
 // "column=value\n" each in the table's order (values as canonicalValue() writes them), then the
 // content as it stands.
 QByteArray hashedText(const RegisterRow& row);
+// The same, appended to `out` (which a caller hashing many rows reuses).
+void appendHashedText(QByteArray& out, const RegisterRowView& row);
 
 // SHA-256 of hashedText(), as 64 lower-case hexadecimal digits.
 QByteArray rowHash(const RegisterRow& row);

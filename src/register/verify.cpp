@@ -6,14 +6,15 @@
 #include "register/append.h"
 #include "register/canonical.h"
 #include "register/numbergaps.h"
+#include "register/sha256.h"
 #include "util/cp1250.h"
 #include "util/error.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 
 namespace vaha::registr {
 namespace {
@@ -22,18 +23,32 @@ QString table() {
     return QString::fromLatin1(kTable);
 }
 
-QByteArray sha256(QByteArrayView bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 std::optional<QByteArrayView> cell(const char* const* values, const unsigned long* lengths, int i) {
     if (!values[i])
         return std::nullopt;
     return QByteArrayView(values[i], qsizetype(lengths[i]));
 }
 
-QByteArray bytes(const char* const* values, const unsigned long* lengths, int i) {
-    return cell(values, lengths, i).value_or(QByteArrayView()).toByteArray();
+QByteArrayView text(const char* const* values, const unsigned long* lengths, int i) {
+    return cell(values, lengths, i).value_or(QByteArrayView());
+}
+
+// A whole number as the server writes it; 0 for anything else, as QByteArray::toLongLong.
+qint64 integer(QByteArrayView digits) {
+    qint64 value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    return ec == std::errc() && ptr == end ? value : 0;
+}
+
+// "yyyy-MM-dd" as a date; invalid for anything else (NULL, the zero date).
+QDate isoDate(QByteArrayView text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int year = int(integer(text.first(4)));
+    const int month = int(integer(text.sliced(5, 2)));
+    const int day = int(integer(text.sliced(8, 2)));
+    return QDate(year, month, day);
 }
 
 // The ticket's date as its content gives it; invalid for none or a zero date.
@@ -44,15 +59,14 @@ QDate contentDate(QByteArrayView content) {
         return {};
     const qsizetype start = at + kKey.size();
     const qsizetype end = content.indexOf('\n', start);
-    return QDate::fromString(QString::fromLatin1(content.sliced(start, end - start)),
-                             QStringLiteral("yyyy-MM-dd"));
+    return isoDate(content.sliced(start, (end < 0 ? content.size() : end) - start));
 }
 
 // What the chain says about one ticket: its last version.
 struct TicketTrace {
     qint64 lastPosition = 0;
     qint64 version = 0;
-    QByteArray contentHash; // SHA-256 of the last version's content
+    Sha256::Digest contentHash{}; // the last version's content
     qint64 number = 0;
     int year = 0;
     QDate date;
@@ -66,6 +80,8 @@ struct Check {
     QHash<qint64, QString> wantedHeads; // position -> hash from the head file
     QHash<qint64, QString> foundHeads;
     NumberGaps gaps;
+    Sha256 sha256;
+    QByteArray buffer; // the text being hashed, reused from row to row
 
     bool inRange(const QDate& date) const {
         if (!options.from && !options.to)
@@ -83,7 +99,8 @@ struct Check {
     }
 };
 
-// The register in the chain's order, one row at a time.
+// The register in the chain's order, one row at a time, each hashed where the server's result
+// holds it: nothing of a row is kept but its ticket's trace.
 class RegisterReader final : public db::ResultReader {
 public:
     explicit RegisterReader(Check& check) : m_check(check) {}
@@ -95,64 +112,70 @@ public:
     }
     void begin(int, const ::st_mysql_field*) override {}
     void row(const char* const* v, const unsigned long* n) override {
-        RegisterRow r;
-        r.position = bytes(v, n, 0).toLongLong();
-        r.ticketId = bytes(v, n, 1).toLongLong();
-        r.version = bytes(v, n, 2).toLongLong();
-        r.number = bytes(v, n, 3).toLongLong();
+        RegisterRowView r;
+        r.position = integer(text(v, n, 0));
+        r.ticketId = integer(text(v, n, 1));
+        r.version = integer(text(v, n, 2));
+        r.number = integer(text(v, n, 3));
         if (v[4])
-            r.year = bytes(v, n, 4).toLongLong();
-        r.savedAt = bytes(v, n, 5);
-        r.workstation = bytes(v, n, 6);
-        r.user = bytes(v, n, 7);
-        r.computer = bytes(v, n, 8);
-        r.reason = bytes(v, n, 9);
-        r.takenOver = bytes(v, n, 10) != "0";
-        r.previous = bytes(v, n, 11);
-        r.content = bytes(v, n, 12);
-        r.hash = bytes(v, n, 13);
-        take(r);
+            r.year = integer(text(v, n, 4));
+        r.savedAt = text(v, n, 5);
+        r.workstation = text(v, n, 6);
+        r.user = text(v, n, 7);
+        r.computer = text(v, n, 8);
+        r.reason = text(v, n, 9);
+        r.takenOver = text(v, n, 10) != "0";
+        r.previous = text(v, n, 11);
+        r.content = text(v, n, 12);
+        take(r, text(v, n, 13));
     }
     QByteArray head() const { return m_previousHash; }
     qint64 position() const { return m_position; }
 
 private:
-    void take(const RegisterRow& r) {
+    void take(const RegisterRowView& r, QByteArrayView hash) {
         VerifyReport& report = m_check.report;
         ++report.rows;
-        const QString where = QStringLiteral("Registr, pořadí %1 (lístek id %2, verze %3): ")
-                                  .arg(r.position)
-                                  .arg(r.ticketId)
-                                  .arg(r.version);
+        const auto where = [&r] {
+            return QStringLiteral("Registr, pořadí %1 (lístek id %2, verze %3): ")
+                .arg(r.position)
+                .arg(r.ticketId)
+                .arg(r.version);
+        };
         if (r.position != m_position + 1) {
             m_check.registerFinding(
                 r.position > m_position + 1
                     ? QStringLiteral("Registr: chybí řádky pořadí %1 až %2 (smazány).")
                           .arg(m_position + 1)
                           .arg(r.position - 1)
-                    : where + QStringLiteral("pořadí se opakuje nebo jde zpět."));
-        } else if (r.previous != m_previousHash) {
-            m_check.registerFinding(where + QStringLiteral("neodkazuje na otisk předchozího "
-                                                           "řádku (řádky vloženy, smazány nebo "
-                                                           "přeházeny)."));
+                    : where() + QStringLiteral("pořadí se opakuje nebo jde zpět."));
+        } else if (r.previous != QByteArrayView(m_previousHash)) {
+            m_check.registerFinding(where() + QStringLiteral("neodkazuje na otisk předchozího "
+                                                             "řádku (řádky vloženy, smazány nebo "
+                                                             "přeházeny)."));
         }
-        if (rowHash(r) != r.hash) {
-            m_check.registerFinding(where + QStringLiteral("obsah řádku neodpovídá jeho otisku, "
-                                                           "řádek byl změněn."));
+        QByteArray& hashed = m_check.buffer;
+        hashed.resize(0);
+        appendHashedText(hashed, r);
+        const std::array<char, 64> computed = Sha256::hex(m_check.sha256.digest(hashed));
+        if (hash != QByteArrayView(computed.data(), qsizetype(computed.size()))) {
+            m_check.registerFinding(where() + QStringLiteral("obsah řádku neodpovídá jeho "
+                                                             "otisku, řádek byl změněn."));
         }
         m_position = r.position;
-        m_previousHash = r.hash;
-        if (m_check.wantedHeads.contains(r.position))
-            m_check.foundHeads.insert(r.position, QString::fromLatin1(r.hash));
+        m_previousHash.resize(hash.size());
+        std::copy(hash.begin(), hash.end(), m_previousHash.begin());
+        if (!m_check.wantedHeads.isEmpty() && m_check.wantedHeads.contains(r.position))
+            m_check.foundHeads.insert(r.position, QString::fromLatin1(hash));
 
         TicketTrace& t = m_check.tickets[r.ticketId];
         if (r.version != t.version + 1) {
             m_check.registerFinding(
-                where + QStringLiteral("verze nenavazuje na předchozí verzi %1.").arg(t.version));
+                where() + QStringLiteral("verze nenavazuje na předchozí verzi %1.").arg(t.version));
         }
         t.lastPosition = r.position;
         t.version = r.version;
-        t.contentHash = sha256(r.content);
+        t.contentHash = m_check.sha256.digest(r.content);
         t.number = r.number;
         t.year = r.year ? int(*r.year) : 0;
         t.date = contentDate(r.content);
@@ -165,7 +188,8 @@ private:
     QByteArray m_previousHash = genesisHash();
 };
 
-// vazlab by id; the year column first, as the register computes it.
+// vazlab by id, in one pass: each ticket's content made as the register makes it and compared
+// with its last version's by hash; the year column first, as the register computes it.
 class TicketReader final : public db::ResultReader {
 public:
     TicketReader(Check& check, QList<QByteArray> names)
@@ -176,11 +200,10 @@ public:
     }
     void begin(int, const ::st_mysql_field*) override {}
     void row(const char* const* v, const unsigned long* n) override {
-        const qint64 id = bytes(v, n, m_idColumn).toLongLong();
-        const int year = v[0] ? bytes(v, n, 0).toInt() : 0;
-        const qint64 number = bytes(v, n, 1).toLongLong();
-        const QDate date =
-            QDate::fromString(QString::fromLatin1(bytes(v, n, 2)), QStringLiteral("yyyy-MM-dd"));
+        const qint64 id = integer(text(v, n, m_idColumn));
+        const int year = v[0] ? int(integer(text(v, n, 0))) : 0;
+        const qint64 number = integer(text(v, n, 1));
+        const QDate date = isoDate(text(v, n, 2));
         const auto trace = m_check.tickets.find(id);
         if (trace != m_check.tickets.end())
             trace->seen = true;
@@ -189,9 +212,6 @@ public:
         if (year != 0)
             m_check.gaps.current(year, number);
         ++m_check.report.tickets;
-        TicketContent content;
-        for (int i = 0; i < m_names.size(); ++i)
-            content.add(m_names[i], cell(v, n, i + 3));
         if (trace == m_check.tickets.end()) {
             m_check.report.findings.append(
                 {number,
@@ -203,8 +223,12 @@ public:
                  QStringLiteral("lístek v registru není: vložen do databáze mimo program.")});
             return;
         }
-        if (sha256(content.text()) != trace->contentHash)
-            changed.append({id, number, year, trace->lastPosition, content.text()});
+        QByteArray& content = m_check.buffer;
+        content.resize(0);
+        for (int i = 0; i < m_names.size(); ++i)
+            appendContentLine(content, m_names[i], cell(v, n, i + 3));
+        if (m_check.sha256.digest(content) != trace->contentHash)
+            changed.append({id, number, year, trace->lastPosition, content});
     }
     void setIdColumn(int index) { m_idColumn = index + 3; }
 
@@ -327,7 +351,7 @@ QList<Head> readHeadFile(const QString& path) {
 }
 
 VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& options) {
-    Check check{options, {}, {}, {}, {}, {}};
+    Check check{options, {}, {}, {}, {}, {}, {}, {}};
     QList<Head> heads;
     if (!options.headFile.isEmpty()) {
         heads = readHeadFile(options.headFile);
