@@ -6,14 +6,21 @@
 //
 // Figures: save-new-client and save-edited, each against the client; save-new against the
 // edited save of the same run (a new ticket's number is read through the year's index, so a
-// new save costs about what an edit does, whatever the history). --new-only measures only the
-// new save and prints "save-new-ms VALUE" (tools/bench compares two table sizes with it).
+// new save costs about what an edit does, whatever the history); save-register: the new
+// ticket's save alone ("Uložit": the posted row checked, BEGIN … commit with the register's
+// row), against what the same statements cost the client (its cycles with them less its cycles
+// without them). --new-only measures
+// only the new save and prints "save-new-ms VALUE" (tools/bench compares two table sizes with
+// it).
 //
 // One cycle is what a ticket costs from "Nový" (or "Oprava") to the closed form: the working
 // table dropped and made again, the commodity list, the Working row read, filled and posted,
 // the number, BEGIN … commit. The client gets the statements of one cycle, recorded from the
 // program's connection, K times in one script, so its own start and log-on spread over K
-// cycles as the program's one connection does. Tickets the benchmark adds are deleted again.
+// cycles as the program's one connection does. Tickets the benchmark adds are deleted again,
+// and so are the register rows it appended (the register's delete trigger is dropped for that
+// and made again as it was), so the data set verifies clean afterwards.
+#include "db/query.h"
 #include "harness.h"
 #include "site/appcontext.h"
 #include "tickets/ticketeditor.h"
@@ -64,15 +71,29 @@ void editTicket(tickets::TicketEditor& editor, int serial) {
 // The statements as a client script: each ends with one ';'. A new ticket's number cannot be
 // replayed as recorded (the numbering key allows each once), so the client reads it into a
 // variable and writes that, with the same reads and writes as the program; the same for the
-// save's token, which is unique.
-QString asScript(const QStringList& statements) {
+// save's token, which is unique, and for the register's row: its position and previous hash
+// come from the head the client reads, its ticket is the one the client inserted
+// (last_insert_id()), and its hash is one the server makes over the head's (the client's rows
+// are no valid chain, only a chain's cost: the benchmark removes them).
+QString asScript(const QStringList& statements, bool newTicket = true) {
     static const QRegularExpression numberRead(QStringLiteral("^select cislodokla from vazlab "),
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression numberWrite(
         QStringLiteral("^(update \\S+ set cislodokla=)\\d+$"));
     // Each save writes a token of its own: the client makes a new one each time as well.
-    static const QRegularExpression token(
-        QStringLiteral("^(insert into vazlabulozeni \\(token, idlistku\\) values \\()'[0-9a-f]+'"));
+    static const QRegularExpression token(QStringLiteral(
+        "^(insert into vazlabulozeni \\(token, idlistku\\) values \\()'[0-9a-f]+', (\\d+)"));
+    static const QRegularExpression versionRead(QStringLiteral(
+        "^select max\\(verze\\) (from vazlabregistr where idlistku = )(\\d+)( for update)$"));
+    static const QRegularExpression ticketRead(QStringLiteral("( from vazlab v where id = )\\d+$"));
+    static const QRegularExpression headRead(
+        QStringLiteral("^select poradi, otisk, now\\(\\) from vazlabregistr"));
+    static const QRegularExpression registerWrite(QStringLiteral(
+        "^(insert into vazlabregistr \\([^)]*\\) values \\()\\d+, (\\d+), \\d+,(.*), "
+        "'[0-9a-f]{64}', (X'[0-9a-f]*'), '[0-9a-f]{64}'\\)$"));
+    // A new ticket is the one the client inserted; an edited one keeps its id (the second
+    // group of the token's, the version's and the register's statement).
+    const QString id = newTicket ? QStringLiteral("last_insert_id()") : QStringLiteral("\\2");
     QString script;
     for (QString s : statements) {
         s = s.trimmed();
@@ -80,7 +101,17 @@ QString asScript(const QStringList& statements) {
             s.chop(1);
         s.replace(numberRead, QStringLiteral("select cislodokla + 1 into @cislo from vazlab "));
         s.replace(numberWrite, QStringLiteral("\\1@cislo"));
-        s.replace(token, QStringLiteral("\\1replace(uuid(), '-', '')"));
+        s.replace(token, QStringLiteral("\\1replace(uuid(), '-', ''), ") + id);
+        s.replace(versionRead,
+                  QStringLiteral("select coalesce(max(verze), 0) + 1 into @verze \\1") + id +
+                      QStringLiteral("\\3"));
+        if (newTicket)
+            s.replace(ticketRead, QStringLiteral("\\1last_insert_id()"));
+        s.replace(headRead, QStringLiteral("select poradi + 1, otisk, now() into @poradi, "
+                                           "@predchozi, @zapsano from vazlabregistr"));
+        s.replace(registerWrite, QStringLiteral("\\1@poradi, ") + id +
+                                     QStringLiteral(", @verze,\\3, @predchozi, \\4, "
+                                                    "sha2(concat(@predchozi, @poradi), 256))"));
         script += s + QStringLiteral(";\n");
     }
     return script;
@@ -94,8 +125,22 @@ QString shortName(const QString& statement) {
     return u'[' + flat.section(u' ', 0, 1) + u']';
 }
 
+// Register rows after `position` removed, past the trigger that refuses every delete: the
+// trigger is dropped and made again from its own definition.
+void removeRegisterRowsAfter(db::Connection& connection, qint64 position) {
+    db::Query trigger(&connection);
+    trigger.addLine(QStringLiteral("show create trigger vazlabregistr_bez_mazani"));
+    trigger.open();
+    const QString create = trigger.asString(QStringLiteral("SQL Original Statement"));
+    connection.execute(QStringLiteral("drop trigger vazlabregistr_bez_mazani"));
+    connection.execute(QStringLiteral("delete from vazlabregistr where poradi > ") +
+                       QString::number(position));
+    connection.execute(create);
+}
+
 struct Cycle {
     const char* name;
+    bool isNew;
     std::function<void(int serial)> run;
 };
 
@@ -113,14 +158,17 @@ int main(int argc, char** argv) {
     AppContext context;
     context.workstation = QStringLiteral("99");
     qint64 lastIdBefore = 0;
+    qint64 headBefore = 0;
     int status = 0;
     try {
         server.connect(context.connection);
         {
             db::Query last(&context.connection);
-            last.addLine(QStringLiteral("select coalesce(max(id), 0) from vazlab"));
+            last.addLine(QStringLiteral("select (select coalesce(max(id), 0) from vazlab), "
+                                        "(select coalesce(max(poradi), 0) from vazlabregistr)"));
             last.open();
             lastIdBefore = last.asInt(0);
+            headBefore = last.asInt(1);
         }
         tickets::TicketEditor editor(context);
         tickets::TicketSave save(editor);
@@ -128,17 +176,28 @@ int main(int argc, char** argv) {
 
         int serial = 0;
         int editedId = 0;
-        const Cycle newTicket{"save-new-client", [&](int n) {
+        // The new ticket's "Uložit" alone, timed within its cycle.
+        QElapsedTimer saveClock;
+        double saveNs = 0;
+        std::pair<quint64, quint64> saveStatements; // its first and its end in statementCount()
+        const Cycle newTicket{"save-new-client", true, [&](int n) {
                                   editor.setTicketId(0);
                                   editor.open();
                                   fillNewTicket(editor, n);
+                                  save.setChangeReason({});
+                                  saveStatements.first = context.connection.statementCount();
+                                  saveClock.start();
                                   save.run();
+                                  saveNs += double(saveClock.nsecsElapsed());
+                                  saveStatements.second = context.connection.statementCount();
                                   editor.close();
                               }};
-        const Cycle editedTicket{"save-edited", [&](int n) {
+        // The edited ticket is closed: the operator gives a reason, which the register keeps.
+        const Cycle editedTicket{"save-edited", false, [&](int n) {
                                      editor.setTicketId(editedId);
                                      editor.open();
                                      editTicket(editor, n);
+                                     save.setChangeReason(QStringLiteral("tára převážena"));
                                      save.run();
                                      editor.close();
                                  }};
@@ -158,14 +217,28 @@ int main(int argc, char** argv) {
         for (const Cycle& cycle : measured) {
             // The statements of one cycle, recorded as sent.
             QStringList sent;
+            const quint64 recordedFrom = context.connection.statementCount();
             context.connection.setStatementObserver([&](const QString& s) { sent.append(s); });
             cycle.run(serial++);
-            const QString one = asScript(sent);
+            const QString one = asScript(sent, cycle.isNew);
             // The client runs in the program's own session, as the program's statements
             // need it (the empty SQL mode above all).
-            QString script = asScript(db::Connection::defaultSessionStatements());
+            const QString session = asScript(db::Connection::defaultSessionStatements());
+            QString script = session;
             for (int i = 0; i < cycles; ++i)
                 script += one;
+            // The new ticket's save alone ("Uložit"): the client runs the cycles once more
+            // without the save's statements, and the difference is what they cost it, in the
+            // same surroundings (the working table made and dropped around each save).
+            const bool alone = !newOnly && cycle.isNew;
+            const auto saveFrom = qsizetype(saveStatements.first - recordedFrom);
+            const auto saveCount = qsizetype(saveStatements.second - saveStatements.first);
+            const QString oneWithoutSave =
+                asScript(sent.first(saveFrom) + sent.sliced(saveFrom + saveCount), cycle.isNew);
+            QString withoutSave = session;
+            for (int i = 0; alone && i < cycles; ++i)
+                withoutSave += oneWithoutSave;
+            std::vector<double> programSave, clientSave;
 
             // While the program runs, the moment each statement goes out: the time from one to
             // the next is that statement's cost (with the little the program does between).
@@ -176,6 +249,7 @@ int main(int argc, char** argv) {
             std::vector<std::vector<double>> perStatement(std::size_t(sent.size()));
             std::vector<double> program, client;
             for (int r = 0; r < repetitions + 1; ++r) { // the first round warms up
+                saveNs = 0;
                 clock.start();
                 for (int i = 0; i < cycles; ++i) {
                     sentAt.clear();
@@ -194,6 +268,15 @@ int main(int argc, char** argv) {
                 if (r > 0) {
                     program.push_back(p);
                     client.push_back(c);
+                }
+                if (alone) {
+                    t.start();
+                    bench::runClient(server, withoutSave);
+                    const double others = double(t.nsecsElapsed()) / 1e6 / cycles;
+                    if (r > 0) {
+                        programSave.push_back(saveNs / 1e6 / cycles);
+                        clientSave.push_back(c - others);
+                    }
                 }
             }
             context.connection.setStatementObserver({});
@@ -217,6 +300,12 @@ int main(int argc, char** argv) {
             }
             bench::printFigure(cycle.name, bench::median(program), "ms", bench::median(client),
                                "ms (mariadb client, the same statements)", "<= 1.3x");
+            if (alone) {
+                bench::printFigure(
+                    "save-register", bench::median(programSave), "ms", bench::median(clientSave),
+                    "ms (mariadb client, the same statements: its cycles with them less without)",
+                    "<= 1.3x");
+            }
         }
         if (!newOnly) {
             bench::printFigure("save-new", programMs["save-new-client"], "ms",
@@ -232,6 +321,9 @@ int main(int argc, char** argv) {
     try {
         context.connection.execute(QStringLiteral("delete from vazlab where id > ") +
                                    QString::number(lastIdBefore));
+        context.connection.execute(QStringLiteral("delete from vazlabulozeni where idlistku > ") +
+                                   QString::number(lastIdBefore));
+        removeRegisterRowsAfter(context.connection, headBefore);
         context.connection.execute(QStringLiteral("drop table if exists ") +
                                    context.workingTable());
     } catch (const Error& e) {
