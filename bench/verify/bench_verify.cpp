@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         const std::size_t residentBefore = bench::residentBytes();
         bench::resetPeakResident();
         const registr::VerifyReport report = registr::verifyRegister(connection, {});
-        const double peakGrowth = double(bench::peakResidentBytes() - residentBefore);
+        const auto peakGrowth = double(bench::peakResidentBytes() - residentBefore);
         connection.setStatementObserver({});
         if (!report.sound()) {
             throw Error(QStringLiteral("the data set does not verify clean (%1 findings; made "

@@ -52,6 +52,7 @@ QByteArray hexLiteral(const QByteArray& bytes) {
 }
 
 // Writes register rows in multi-row inserts of about a megabyte each.
+constexpr qsizetype kStatementBytes = qsizetype(1) << 20;
 class RowWriter {
 public:
     explicit RowWriter(db::Connection& connection) : m_connection(connection) {}
@@ -63,7 +64,7 @@ public:
                     row.savedAt + "'," + hexLiteral(row.workstation) + ',' + hexLiteral(row.user) +
                     ',' + hexLiteral(row.computer) + ',' + hexLiteral(row.reason) + ",0,'" +
                     row.previous + "'," + hexLiteral(row.content) + ",'" + row.hash + "')";
-        if (m_values.size() > 1024 * 1024)
+        if (m_values.size() > kStatementBytes)
             flush();
     }
     void flush() {

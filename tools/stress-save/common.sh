@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # variables shared with the scripts that source it
 # Shared by tools/stress-workstations, tools/cluster-test and tools/crash-test (sourced, not
-# run): the build of vaha-stress-save, a private server on a free loopback port, the database
-# they fill, workstations saving at one moment, and the checks of what the saves left in vazlab.
+# run): the build of vaha-stress-save and vahaPLX, a private server on a free loopback port,
+# the database they fill, workstations saving at one moment, the checks of what the saves left
+# in vazlab, and vahaPLX --verify over the register they wrote.
 #
 # Expects: root (repository), build (build tree). Sets: tool, srv, port, db, work.
 
@@ -9,7 +10,7 @@ stress_build() {
     "$root/tools/install-deps"
     [ -f "$build/build.ninja" ] ||
         (cd "$root" && cmake --preset dev -B "$build" >/dev/null)
-    cmake --build "$build" --target vaha-stress-save -- -j "${VAHA_JOBS:-2}" >/dev/null
+    cmake --build "$build" --target vaha-stress-save vahaPLX -- -j "${VAHA_JOBS:-2}" >/dev/null
     tool=$build/vaha-stress-save
 }
 
@@ -178,4 +179,19 @@ check_saves() {
         printf "per ticket and workstation: %.1f ms, of which %.1f ms in Uložit (the rest opens the form and types)\n",
             1000 * s * n / t, 1000 * v / t }'
     rate=$(LC_ALL=C awk -v t="$total" -v s="$seconds" 'BEGIN { printf "%.1f", (s > 0 ? t / s : 0) }')
+}
+
+# vahaPLX --verify over the database on the server at port $1 (default $port), as an inspector
+# runs it on a workstation: the program installed under $work with ../trivon05.ini naming the
+# server. Anything but a sound register (exit 0) is a fault; prints the report's last line.
+check_register() {
+    local p=${1:-$port} site=$work/verify-site report code=0
+    mkdir -p "$site/program"
+    cp "$build/vahaPLX" "$site/program/vahaPLX"
+    printf '[LogON]\r\nIP=127.0.0.1\r\nUser=root\r\nPassword=\r\nDatabase=%s\r\nSQLport=%s\r\n' \
+        "$db" "$p" >"$site/trivon05.ini"
+    report=$(cd "$site/program" && ./vahaPLX --verify 2>"$site/verify.err") || code=$?
+    echo "register on port $p: $(tail -1 <<<"$report")"
+    [ "$code" -eq 0 ] ||
+        faults+=("vahaPLX --verify on port $p ended with $code: $(head -20 <<<"$report") $(grep -v XDG_RUNTIME_DIR "$site/verify.err")")
 }
