@@ -3,6 +3,7 @@
 #include "app/aboutdialog.h"
 #include "app/deliverynotecontroller.h"
 #include "app/overviewcontroller.h"
+#include "app/registercontroller.h"
 #include "app/updatecontroller.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
@@ -10,6 +11,7 @@
 #include "ui_ticketlistwindow.h"
 #include "util/configuration.h"
 #include "vocabulary/ticketcolumns.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -19,13 +21,21 @@
 namespace vaha::app {
 namespace {
 
-// The list's columns and their captions, in the table's order.
+// The list's columns and their captions, in the table's order; a weight typed by hand is
+// marked in its cell.
 QList<ui::GridColumn> listColumns() {
     QList<ui::GridColumn> columns;
     for (const vocabulary::TicketColumnInfo& c : vocabulary::ticketColumns()) {
-        if (c.listed)
-            columns.append({c.name.toString().toUpper(), QString::fromUtf8(c.caption),
-                            c.cellAlignment, c.titleAlignment, c.listWidth});
+        if (!c.listed)
+            continue;
+        columns.append({c.name.toString().toUpper(), QString::fromUtf8(c.caption), c.cellAlignment,
+                        c.titleAlignment, c.listWidth});
+        for (const vocabulary::Weight w : {vocabulary::Weight::Gross, vocabulary::Weight::Tare}) {
+            if (c.column == vocabulary::weightColumn(w))
+                columns.last().mark =
+                    ui::CellMark{vocabulary::columnName(vocabulary::sourceColumn(w)),
+                                 vocabulary::sourceTyped(), QStringLiteral("zadáno ručně")};
+        }
     }
     return columns;
 }
@@ -63,6 +73,10 @@ TicketListWindow::TicketListWindow(AppContext& context, QWidget* parent)
             ui::guarded(this, &TicketListWindow::showOverview));
     connect(m_ui->Oprogramu1, &QAction::triggered, this,
             ui::guarded(this, &TicketListWindow::showAbout));
+    connect(m_ui->Historie1, &QAction::triggered, this,
+            ui::guarded(this, &TicketListWindow::showHistory));
+    connect(m_ui->Kontrolazaznamu1, &QAction::triggered, this,
+            ui::guarded(this, &TicketListWindow::checkRecords));
     connect(m_ui->Opravdu1, &QAction::triggered, this, ui::guarded(this, &TicketListWindow::quit));
     connect(&m_context.claim, &db::WorkstationClaim::stateChanged, this,
             ui::guarded(this, &TicketListWindow::showWorkstationClaim));
@@ -182,6 +196,20 @@ overview::OverviewWindow* TicketListWindow::overviewWindow() const {
 void TicketListWindow::showAbout() {
     AboutDialog about(programFacts(), this);
     ui::execModal(about);
+}
+
+RegisterController& TicketListWindow::registerPart() {
+    if (!m_register)
+        m_register = new RegisterController(m_context, this);
+    return *m_register;
+}
+
+void TicketListWindow::showHistory() {
+    registerPart().showHistory(m_list.currentTicketId()); // raises on a closed list
+}
+
+void TicketListWindow::checkRecords() {
+    registerPart().checkRecords();
 }
 
 void TicketListWindow::showWorkstationClaim() {

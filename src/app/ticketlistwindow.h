@@ -28,6 +28,7 @@ namespace vaha::app {
 
 class DeliveryNoteController;
 class OverviewController;
+class RegisterController;
 class UpdateController;
 
 // The main window "Fvaha": the filtered list of weighing tickets, the buttons that open the
@@ -72,6 +73,8 @@ private:
     void checkForNewVersion();  // menu "Kontrola nové verze"
     void showOverview();        // menu "Přehled příjmu a výdeje"
     void showAbout();           // menu "O programu"
+    void showHistory();         // menu "Historie lístku": the list's current ticket
+    void checkRecords();        // menu "Kontrola záznamů"
     void quit();                // menu "Opravdu"
     // The title says while another program holds this workstation's number; the claim takes
     // the number by itself once it is free, and the title follows.
@@ -81,6 +84,7 @@ private:
     void openTicket(int id);
     void setUpGrid();
     DeliveryNoteController& deliveryNote();
+    RegisterController& registerPart();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TicketListWindow> m_ui;
@@ -89,6 +93,7 @@ private:
     DeliveryNoteController* m_deliveryNote = nullptr;
     OverviewController* m_overview = nullptr;
     UpdateController* m_updates = nullptr;
+    RegisterController* m_register = nullptr;
     QPointer<tickets::TicketEntryForm> m_entryForm;
     std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;

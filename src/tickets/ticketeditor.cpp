@@ -177,6 +177,12 @@ void TicketEditor::markSource(Weight w, const QString& source) {
         m_workingRow.setString(column, source);
 }
 
+bool TicketEditor::isTypedByHand(Weight w) const {
+    const QString column = columnName(sourceColumn(w));
+    return m_workingRow.isOpen() && m_workingRow.fieldIndex(column) >= 0 &&
+           m_workingRow.asString(column) == vocabulary::sourceTyped();
+}
+
 void TicketEditor::stampIfChanged(int column) {
     // A weight changed by the program (a reading, the 0 of the net weight rule) or by the
     // edit's own text stamps its moment, unless the form itself is loading or closing.

@@ -109,6 +109,9 @@ public:
     // alibi, which described the scale's reading, not a typed weight, and marks the weight as
     // typed by hand (a reading marks it as the scale's).
     void weightTyped(Weight w);
+    // Whether the Working row marks weight `w` as typed by hand: what the form shows beside
+    // the weight. False without a row and on a database that records no sources.
+    bool isTypedByHand(Weight w) const;
     // The net weight rule, run when a weight edit is left and after a reading of that weight.
     void netWeightRule(Weight w);
     // The certificate box was clicked; `checked` is its new state: the site's number, or the

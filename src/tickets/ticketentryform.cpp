@@ -2,6 +2,7 @@
 
 #include "lookup/addressbookdialog.h"
 #include "lookup/lookupsearch.h"
+#include "register/historydialog.h"
 #include "site/appcontext.h"
 #include "tickets/changereason.h"
 #include "tickets/changereasondialog.h"
@@ -95,6 +96,15 @@ void TicketEntryForm::bindControls() {
     connect(&row, &db::TableEditor::fieldChanged, this, &TicketEntryForm::showCertificate);
     connect(&row, &db::TableEditor::stateChanged, this, &TicketEntryForm::showCertificate);
     showCertificate();
+    // So does the mark of a weight typed by hand: typing, a reading or the stored ticket.
+    connect(&row, &db::TableEditor::fieldChanged, this, &TicketEntryForm::showWeightSources);
+    connect(&row, &db::TableEditor::stateChanged, this, &TicketEntryForm::showWeightSources);
+    showWeightSources();
+}
+
+void TicketEntryForm::showWeightSources() {
+    m_ui->LabelRucneBrutto->setVisible(m_logic->isTypedByHand(Weight::Gross));
+    m_ui->LabelRucneTara->setVisible(m_logic->isTypedByHand(Weight::Tare));
 }
 
 void TicketEntryForm::showCertificate() {
@@ -113,6 +123,8 @@ void TicketEntryForm::connectHandlers() {
     connect(u.Button5, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readGross));
     connect(u.Button6, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readTare));
     connect(u.Button7, &QPushButton::clicked, this, ui::guarded(this, &TicketEntryForm::readNet));
+    connect(u.ButtonHistorie, &QPushButton::clicked, this,
+            ui::guarded(this, &TicketEntryForm::showHistory));
     connect(u.CheckBox1, &QCheckBox::clicked, this,
             ui::guarded(this, &TicketEntryForm::certificateClicked));
     connect(m_logic.get(), &TicketEditor::readingStarted, this,
@@ -164,8 +176,14 @@ void TicketEntryForm::showEvent(QShowEvent* event) {
 
 void TicketEntryForm::loadTicket() {
     m_save.reset();
+    // A new ticket has no versions yet.
+    m_ui->ButtonHistorie->setEnabled(m_ticketId != 0);
     m_logic->setTicketId(m_ticketId);
     m_logic->open();
+}
+
+void TicketEntryForm::showHistory() {
+    registr::showTicketHistory(m_context.connection, m_ticketId, this);
 }
 
 void TicketEntryForm::done(int result) {

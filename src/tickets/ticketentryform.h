@@ -82,6 +82,8 @@ private:
     bool enterAsTab(QWidget* focused);
     void controlLeft(QWidget* control);
     void showCertificate();
+    void showWeightSources(); // the "ručně" marks beside a weight typed by hand
+    void showHistory();       // "Historie": the ticket's register versions
     bool runSave();
     bool settleStoredChange(const StoredTicketChanged& changed);
 

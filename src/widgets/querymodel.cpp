@@ -2,6 +2,9 @@
 
 #include "db/query.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace vaha::ui {
 
 QueryModel::QueryModel(db::Query* query, QObject* parent)
@@ -21,13 +24,16 @@ void QueryModel::setColumns(const QList<GridColumn>& columns) {
 void QueryModel::rebind() {
     beginResetModel();
     m_fieldIndex.clear();
+    m_markField.clear();
     if (m_query && m_query->isOpen()) {
         if (m_columns.isEmpty()) {
             for (int i = 0; i < m_query->fieldCount(); ++i)
                 m_fieldIndex.append(i);
         } else {
-            for (const GridColumn& c : m_columns)
+            for (const GridColumn& c : m_columns) {
                 m_fieldIndex.append(m_query->fieldIndex(c.fieldName));
+                m_markField.append(c.mark ? m_query->fieldIndex(c.mark->field) : -1);
+            }
         }
     }
     endResetModel();
@@ -35,6 +41,12 @@ void QueryModel::rebind() {
 
 int QueryModel::fieldOfColumn(int column) const {
     return m_fieldIndex.value(column, -1);
+}
+
+bool QueryModel::isMarked(const QModelIndex& index) const {
+    const int field = m_markField.value(index.column(), -1);
+    return field >= 0 &&
+           m_query->stringAt(index.row(), field) == m_columns[index.column()].mark->value;
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const {
@@ -64,6 +76,17 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
         const bool right = m_query->field(field).isNumeric();
         return QVariant::fromValue((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
+    case Qt::FontRole:
+        if (isMarked(index)) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        return isMarked(index) ? QVariant(QColor(0xb0, 0, 0)) : QVariant();
+    case Qt::ToolTipRole:
+        return isMarked(index) ? QVariant(m_columns[index.column()].mark->toolTip) : QVariant();
     default:
         return {};
     }

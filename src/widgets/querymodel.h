@@ -9,6 +9,14 @@
 
 namespace vaha::ui {
 
+// A cell shown marked (italic, in the mark's colour, with a tooltip) where its row holds
+// `value` in the query's field `field`.
+struct CellMark {
+    QString field;
+    QString value;
+    QString toolTip;
+};
+
 // A grid column bound to a field of a query.
 struct GridColumn {
     QString fieldName;
@@ -16,6 +24,7 @@ struct GridColumn {
     std::optional<Qt::Alignment> cellAlignment;  // empty: numbers right, the rest left
     std::optional<Qt::Alignment> titleAlignment; // empty: left
     int width = -1;                              // pixels; -1: the grid's default for the field
+    std::optional<CellMark> mark = {};           // empty: no cell of the column is marked
 };
 
 // Shows the rows of a query, read-only, converting only the cells a view asks for. Without
@@ -40,10 +49,12 @@ public:
 
 private:
     void rebind();
+    bool isMarked(const QModelIndex& index) const;
 
     QPointer<db::Query> m_query;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndex; // per shown column
+    QList<int> m_markField;  // per shown column: the field of its mark; -1 for none
 };
 
 } // namespace vaha::ui

@@ -1,0 +1,33 @@
+#include "register/head.h"
+
+#include "db/dberror.h"
+#include "db/query.h"
+#include "register/append.h"
+#include "register/canonical.h"
+#include "util/error.h"
+
+namespace vaha::registr {
+
+std::optional<ChainHead> readChainHead(db::Connection& connection) {
+    db::Query q(&connection);
+    q.addLine(QStringLiteral("select poradi, otisk from %1 order by poradi desc limit 1")
+                  .arg(QString::fromLatin1(kTable)));
+    try {
+        q.open();
+    } catch (const db::DbError& e) {
+        if (isRegisterMissing(e))
+            throw Error(registerMissingText());
+        throw;
+    }
+    if (q.recordCount() == 0)
+        return std::nullopt;
+    return ChainHead{q.asInt(0), q.asString(1)};
+}
+
+QString chainHeadLine(const std::optional<ChainHead>& head) {
+    if (!head)
+        return QStringLiteral("Registr: zatím bez záznamu");
+    return QStringLiteral("Registr: pořadí %1, otisk %2").arg(head->position).arg(head->hash);
+}
+
+} // namespace vaha::registr
