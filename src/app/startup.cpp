@@ -10,6 +10,7 @@
 #include "util/sharedfiles.h"
 #include "widgets/afterfirstpaint.h"
 #include "widgets/guarded.h"
+#include "widgets/programstyle.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -43,6 +44,7 @@ int runVahaPLX(int argc, char** argv) {
         return runBatchCommand(*commandLine.command(), commandLine.batchArguments(),
                                callerDirectory);
 
+    QApplication::setStyle(new ui::ProgramStyle);
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
     log::installFileLog(log::defaultLogPath());
