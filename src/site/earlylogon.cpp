@@ -1,6 +1,7 @@
 #include "site/earlylogon.h"
 
 #include "site/logon.h"
+#include "util/fileutil.h"
 
 namespace vaha::site {
 
@@ -8,6 +9,9 @@ EarlyLogOn::EarlyLogOn(QString configPath, QString workstation)
     : m_configPath(std::move(configPath)), m_workstation(std::move(workstation)) {
     // The keep-alive timer belongs to the main thread's connection, which takes the session.
     m_connection.setKeepAliveInterval(0);
+    // Qt keeps the program's path once it is first asked for; asked here, on the main thread,
+    // the thread below only reads it.
+    programFilePath();
     m_thread = std::thread([this] { logOn(); });
 }
 
