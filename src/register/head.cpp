@@ -8,20 +8,38 @@
 
 namespace vaha::registr {
 
-std::optional<ChainHead> readChainHead(db::Connection& connection) {
+namespace {
+
+std::optional<ChainHead> queryChainHead(db::Connection& connection) {
     db::Query q(&connection);
     q.addLine(QStringLiteral("select poradi, otisk from %1 order by poradi desc limit 1")
                   .arg(QString::fromLatin1(kTable)));
+    q.open();
+    if (q.recordCount() == 0)
+        return std::nullopt;
+    return ChainHead{q.asInt(0), q.asString(1)};
+}
+
+} // namespace
+
+std::optional<ChainHead> readChainHead(db::Connection& connection) {
     try {
-        q.open();
+        return queryChainHead(connection);
     } catch (const db::DbError& e) {
         if (isRegisterMissing(e))
             throw Error(registerMissingText());
         throw;
     }
-    if (q.recordCount() == 0)
-        return std::nullopt;
-    return ChainHead{q.asInt(0), q.asString(1)};
+}
+
+QString currentChainHeadLine(db::Connection& connection) {
+    try {
+        return chainHeadLine(queryChainHead(connection));
+    } catch (const db::DbError& e) {
+        if (isRegisterMissing(e))
+            return QStringLiteral("Registr: v databázi chybí");
+        throw;
+    }
 }
 
 QString chainHeadLine(const std::optional<ChainHead>& head) {

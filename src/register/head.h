@@ -23,4 +23,8 @@ std::optional<ChainHead> readChainHead(db::Connection& connection);
 // register's line.
 QString chainHeadLine(const std::optional<ChainHead>& head);
 
+// The head's line as the register holds it now; a database without a register says so in the
+// line instead of failing the document. Other database errors are thrown.
+QString currentChainHeadLine(db::Connection& connection);
+
 } // namespace vaha::registr
