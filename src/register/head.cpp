@@ -37,15 +37,17 @@ QString currentChainHeadLine(db::Connection& connection) {
         return chainHeadLine(queryChainHead(connection));
     } catch (const db::DbError& e) {
         if (isRegisterMissing(e))
-            return QStringLiteral("Registr: v databázi chybí");
+            return QStringLiteral("Hlava registru: registr v databázi chybí");
         throw;
     }
 }
 
 QString chainHeadLine(const std::optional<ChainHead>& head) {
     if (!head)
-        return QStringLiteral("Registr: zatím bez záznamu");
-    return QStringLiteral("Registr: pořadí %1, otisk %2").arg(head->position).arg(head->hash);
+        return QStringLiteral("Hlava registru: registr je zatím prázdný");
+    return QStringLiteral("Hlava registru (pořadí a otisk): %1 %2")
+        .arg(head->position)
+        .arg(head->hash);
 }
 
 } // namespace vaha::registr

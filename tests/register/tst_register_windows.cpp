@@ -393,12 +393,19 @@ private Q_SLOTS:
             } else {
                 documents::writeSummaryPdf(pdf, overview::loadSummary(context().connection, range));
             }
-            const QString line = QStringLiteral("Registr: pořadí %1, otisk %2")
+            const QString line = QStringLiteral("Hlava registru (pořadí a otisk): %1 %2")
                                      .arg(m_site->headPosition())
                                      .arg(m_site->headHash());
             QCOMPARE(m_site->headHash().size(), 64);
             const auto words = test::pdfWords(pdf);
             QVERIFY2(!test::findText(words, line, 1).isEmpty(), qPrintable(line));
+            // The line copied from the paper is a head file that --verify reads.
+            const QString copy = m_tmp.filePath(QStringLiteral("hlava.txt"));
+            test::writeFile(copy, line.toUtf8() + "\n");
+            const QList<registr::Head> heads = registr::readHeadFile(copy);
+            QCOMPARE(heads.size(), 1);
+            QCOMPARE(heads[0].position, m_site->headPosition());
+            QCOMPARE(heads[0].hash, m_site->headHash());
         }
     }
 
