@@ -50,10 +50,12 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # qt6-translations-l10n: the Czech texts of Qt's own dialogs (buttons, file and print dialogs).
+# libqt6charts6: the overview's chart is a module the program carries in itself and loads at
+# first use, so the libraries it needs are not among those the program itself links.
 # mariadb-client-core: the client that vahaplx-setup-database runs (a workstation works without
 # it, so it is only recommended).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "adduser, fonts-dejavu-core | fonts-liberation2, qt6-translations-l10n")
+    "adduser, fonts-dejavu-core | fonts-liberation2, qt6-translations-l10n, libqt6charts6 (>= 6.4)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-client-core | default-mysql-client-core")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VAHA_PACKAGE_MAINTAINER})

@@ -5,11 +5,13 @@
 #include "app/ticketlistwindow.h"
 #include "lookup/addressbookdialog.h"
 #include "site/appcontext.h"
+#include "site/earlylogon.h"
 #include "tickets/ticketentryform.h"
 #include "util/log.h"
 #include "util/sharedfiles.h"
 #include "widgets/afterfirstpaint.h"
 #include "widgets/guarded.h"
+#include "widgets/programstyle.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -43,13 +45,17 @@ int runVahaPLX(int argc, char** argv) {
         return runBatchCommand(*commandLine.command(), commandLine.batchArguments(),
                                callerDirectory);
 
+    QApplication::setStyle(new ui::ProgramStyle);
     AppContext context;
     context.arguments = QApplication::arguments().mid(1);
     log::installFileLog(log::defaultLogPath());
     log::programStarted();
+    // The log-on waits mostly for the server: it runs while the windows are being made.
+    site::EarlyLogOn logOn(QString::fromUtf16(kSharedConfigFile), context.workstation);
     setUpApplication();
 
     TicketListWindow listWindow(context);
+    listWindow.setEarlyLogOn(&logOn);
     // The entry form and its address book are not needed for the first list: they are made
     // once the list is on the screen (their own start-up reports follow it), or at the first
     // ticket opened before that.

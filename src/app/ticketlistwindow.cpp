@@ -6,6 +6,7 @@
 #include "app/registercontroller.h"
 #include "app/updatecontroller.h"
 #include "site/appcontext.h"
+#include "site/earlylogon.h"
 #include "site/logon.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketlistwindow.h"
@@ -94,6 +95,12 @@ void TicketListWindow::setEntryFormMaker(std::function<tickets::TicketEntryForm*
     m_makeEntryForm = std::move(maker);
 }
 
+void TicketListWindow::setEarlyLogOn(site::EarlyLogOn* logOn) {
+    m_earlyLogOn = logOn;
+    if (logOn)
+        m_sharedConfigPath = logOn->configPath();
+}
+
 void TicketListWindow::setUpGrid() {
     ui::DataGrid* grid = m_ui->suiDBGrid1;
     grid->setQuery(&m_list.query());
@@ -109,18 +116,25 @@ void TicketListWindow::showEvent(QShowEvent* event) {
 }
 
 void TicketListWindow::logOnAndList() {
+    // Begun before the window was made, or done here: the same steps, errors and order.
+    site::EarlyLogOn* early = std::exchange(m_earlyLogOn, nullptr);
     // 1. A connection left open is closed.
     m_context.connection.disconnect();
     // 2. Log-on settings; host, user, password and database go into the connection at once.
-    const LogonSettings s =
-        site::applyLogonSettings(m_context.connection, m_sharedConfigPath, m_context.workstation);
+    const LogonSettings s = early
+                                ? early->takeSettings(m_context.connection)
+                                : site::applyLogonSettings(m_context.connection, m_sharedConfigPath,
+                                                           m_context.workstation);
     m_context.workstation = s.workstation;
     // A workstation number that cannot name a table is reported now; the entry form refuses
     // to open until it is corrected, so no working table is ever touched with it.
     ui::runGuarded(this, [&] { validateWorkstationNumber(s.workstation); });
     // 3. Connect; a failed connect is silent here, the first list query reports it.
-    site::connectDatabase(m_context.connection,
-                          site::ConnectOptions::fromLogon(s, m_sharedConfigPath));
+    if (early)
+        early->takeSession(m_context.connection);
+    else
+        site::connectDatabase(m_context.connection,
+                              site::ConnectOptions::fromLogon(s, m_sharedConfigPath));
     // The workstation number is claimed for this program at once: a second program with the
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())

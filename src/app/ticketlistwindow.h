@@ -20,6 +20,9 @@ class OverviewWindow;
 namespace vaha::report {
 class Report;
 }
+namespace vaha::site {
+class EarlyLogOn;
+}
 namespace vaha::tickets {
 class TicketEntryForm;
 }
@@ -55,6 +58,10 @@ public:
     overview::OverviewWindow* overviewWindow() const;
     QString sharedConfigPath() const { return m_sharedConfigPath; }
     void setSharedConfigPath(const QString& path) { m_sharedConfigPath = path; }
+    // The log-on begun before the window was made (the program's start): the first showing
+    // takes its result instead of logging on itself. Its configuration file becomes the
+    // window's. Not owned; must live until the window has been shown.
+    void setEarlyLogOn(site::EarlyLogOn* logOn);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +104,7 @@ private:
     QPointer<tickets::TicketEntryForm> m_entryForm;
     std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;
+    site::EarlyLogOn* m_earlyLogOn = nullptr;
     bool m_shown = false;
 };
 

@@ -159,6 +159,15 @@ void Connection::connect() {
     m_mysql = m;
     try {
         prepareSession();
+    } catch (...) {
+        closeHandle();
+        throw;
+    }
+    startSession();
+}
+
+void Connection::startSession() {
+    try {
         ++m_sessionSerial;
         if (std::exchange(m_lost, false))
             log::connectionRegained(m_host, m_port);
@@ -173,6 +182,22 @@ void Connection::connect() {
     if (m_keepAliveMs > 0)
         m_keepAlive.start(m_keepAliveMs);
     Q_EMIT connected();
+}
+
+void Connection::takeSession(Connection& other) {
+    disconnect();
+    m_host = other.m_host;
+    m_user = other.m_user;
+    m_password = other.m_password;
+    m_database = other.m_database;
+    m_port = other.m_port;
+    m_statementCount += std::exchange(other.m_statementCount, 0);
+    if (!other.m_mysql)
+        return;
+    m_mysql = std::exchange(other.m_mysql, nullptr);
+    m_affectedRows = other.m_affectedRows;
+    m_lastInsertId = other.m_lastInsertId;
+    startSession();
 }
 
 void Connection::prepareSession() {

@@ -96,6 +96,12 @@ public:
     quint64 sessionSerial() const { return m_sessionSerial; }
 
     void connect(); // does nothing when connected; throws DbError when it cannot connect
+    // Takes over the session of `other` with its host, user, password, database and port, as if
+    // this connection had connected itself: the after-connect hooks run, the keep-alive starts
+    // and connected() is emitted. Meant for a session opened on another thread while this
+    // thread went on (the program's early log-on): `other` has no keep-alive, is idle and is
+    // left closed. When `other` has no session, only its settings are taken.
+    void takeSession(Connection& other);
     bool isConnected() const { return m_mysql != nullptr; }
     void disconnect(); // does nothing when closed
 
@@ -130,6 +136,7 @@ Q_SIGNALS:
 private:
     void send(const QString& statement);
     void prepareSession();
+    void startSession(); // after a connect: hooks, keep-alive, connected()
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
     void dropLostSession(const DbError& error);

@@ -2,11 +2,12 @@
 
 #include "documents/summarydocument.h"
 #include "overview/intakechart.h"
-#include "overview/intakechartview.h"
+#include "overview/intakechartloader.h"
 #include "register/head.h"
 #include "report/report.h"
 #include "site/appcontext.h"
 #include "ui_overviewwindow.h"
+#include "util/error.h"
 #include "widgets/dateedit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabWidget>
@@ -27,6 +29,7 @@ OverviewWindow::OverviewWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::OverviewWindow>()), m_context(context),
       m_report(std::make_unique<report::Report>(this)) {
     m_ui->setupUi(this);
+    placeChart();
     m_report->setObjectName(QStringLiteral("frxReport2"));
     m_gridSort.setSourceModel(&m_gridModel);
     m_rangeTimer.setSingleShot(true);
@@ -56,6 +59,25 @@ OverviewWindow::OverviewWindow(AppContext& context, QWidget* parent)
 }
 
 OverviewWindow::~OverviewWindow() = default;
+
+// The chart takes the place kept for it above the table; without its module the place says why
+// and the rest of the window works as ever.
+void OverviewWindow::placeChart() {
+    QWidget* place = m_ui->GrafMisto;
+    QWidget* shown = nullptr;
+    try {
+        m_chart = createIntakeChart(m_ui->PrijemSplitter);
+        shown = m_chart->widget();
+    } catch (const Error& e) {
+        auto* reason = new QLabel(e.message(), m_ui->PrijemSplitter);
+        reason->setObjectName(QStringLiteral("GrafChyba"));
+        reason->setAlignment(Qt::AlignCenter);
+        reason->setWordWrap(true);
+        shown = reason;
+    }
+    m_ui->PrijemSplitter->replaceWidget(m_ui->PrijemSplitter->indexOf(place), shown);
+    delete place;
+}
 
 void OverviewWindow::setUpGrid(QTableView* grid) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -119,7 +141,8 @@ void OverviewWindow::refreshOverview() {
     m_ui->PrehledGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_gridSort.sort(-1);
     m_ui->PrehledGrid->resizeColumnsToContents();
-    m_ui->Graf->showIntake(buildIntakeChart(m_overview.daily, range));
+    if (m_chart)
+        m_chart->showIntake(buildIntakeChart(m_overview.daily, range));
     m_ui->NeuzavreneL->setText(
         QStringLiteral("Neuzavřené vážní listy v období: %1 (nejsou započteny)")
             .arg(m_overview.total.open));

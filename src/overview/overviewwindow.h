@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overview/intake.h"
+#include "overview/intakechartpanel.h"
 #include "overview/massbalance.h"
 #include "overview/summary.h"
 #include "overview/summarymodel.h"
@@ -38,6 +39,9 @@ public:
     // The figures shown (computed at the first showing and at each change).
     const IntakeOverview& overview() const { return m_overview; }
     const std::optional<MassBalance>& balance() const { return m_balance; }
+    // The chart above the intake table; nullptr when its module could not be loaded (its place
+    // then says why).
+    const IntakeChartPanel* intakeChart() const { return m_chart; }
 
 Q_SIGNALS:
     // A ticket to open in the entry form (double click on an uncovered delivery).
@@ -47,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeChart();
+
     // Handlers; each runs guarded when an event calls it.
     void refreshOverview(); // the overview of the range and grouping chosen
     void refreshBalance();  // the mass balance of its range and periods
@@ -68,6 +74,7 @@ private:
     DatumIndexHint m_indexHint; // asked once per window
     IntakeOverview m_overview;
     std::optional<MassBalance> m_balance;
+    IntakeChartPanel* m_chart = nullptr; // owned by its widget's parent
     bool m_shown = false;
     QTimer m_rangeTimer; // a typed date takes effect when the typing pauses
     std::unique_ptr<report::Report> m_report;

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef VAHA_FILE_VERSION
 #define VAHA_FILE_VERSION "-1.0.0.0"
@@ -21,8 +22,13 @@ QString unknown() {
 } // namespace
 
 QString userName() {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
+    // The reentrant look-up: the early log-on asks from a thread of its own.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && *found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
     const QString env = qEnvironmentVariable("USER");
     return env.isEmpty() ? unknown() : env;
 }

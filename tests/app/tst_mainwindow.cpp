@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/ticketlistwindow.h"
 #include "site/appcontext.h"
+#include "site/earlylogon.h"
 #include "support/childbyname.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
@@ -67,19 +68,34 @@ class TestMainWindow : public QObject {
         std::unique_ptr<app::TicketListWindow> window;
         QStringList sent;
         ui::ModalRecorder boxes;
+        std::unique_ptr<site::EarlyLogOn> early;
     };
     std::unique_ptr<Started> start(const QByteArray& ini) {
+        QFETCH_GLOBAL(bool, early);
         auto s = std::make_unique<Started>();
         s->context.connection.setConnectTimeout(3);
         s->context.connection.setStatementObserver(
             [p = s.get()](const QString& st) { p->sent << st; });
-        s->window = std::make_unique<app::TicketListWindow>(s->context);
         Workplace place(ini);
+        // As the program starts: the log-on begun before the window is made.
+        if (early)
+            s->early = std::make_unique<site::EarlyLogOn>(QString::fromUtf16(kSharedConfigFile),
+                                                          s->context.workstation);
+        s->window = std::make_unique<app::TicketListWindow>(s->context);
+        s->window->setEarlyLogOn(s->early.get());
         s->window->show(); // runs the show sequence
         return s;
     }
 
 private Q_SLOTS:
+    // Every case twice: the window logging on itself when first shown, and taking over the
+    // log-on begun on a thread of its own before it was made, as the program does. Both end
+    // alike, messages and their order included.
+    void initTestCase_data() {
+        QTest::addColumn<bool>("early");
+        QTest::newRow("window logs on") << false;
+        QTest::newRow("early log-on") << true;
+    }
     void initTestCase() {
         m_db = std::make_unique<TestDatabase>();
         m_db->exec(QStringLiteral(
@@ -92,6 +108,10 @@ private Q_SLOTS:
     }
 
     void startShowsTodaysOpenTicketsWithTheExactStatement() {
+        const auto logRows = [this] {
+            return m_db->scalarInt(QStringLiteral("select count(*) from historiem where pc='3'"));
+        };
+        const qint64 rowsBefore = logRows();
         auto s = start(m_db->logonSection(0, "CisloPC=3\r\n"));
         QVERIFY(s->boxes.boxes().isEmpty());
         const QStringList expected{QStringLiteral("select * from vazlab"),
@@ -102,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(s->window->list().query().sql(), expected);
         QCOMPARE(s->sent.last(), expected.join(u'\n'));
         QCOMPARE(s->context.workstation, QStringLiteral("3"));
-        QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from historiem where pc='3'")), 1);
+        QCOMPARE(logRows(), rowsBefore + 1); // one start-up log row per start
         // Newest number first; a NULL gross with tare 0 is open, with a tare it is not.
         QStringList names;
         auto& q = s->window->list().query();

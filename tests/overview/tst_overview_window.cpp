@@ -4,7 +4,6 @@
 // the designer of its template.
 #include "app/ticketlistwindow.h"
 #include "documents/summarydocument.h"
-#include "overview/intakechartview.h"
 #include "overview/overviewwindow.h"
 #include "report/previewwindow.h"
 #include "site/appcontext.h"
@@ -18,6 +17,7 @@
 
 #include <QAction>
 #include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -116,8 +116,7 @@ private Q_SLOTS:
             count(QStringLiteral("select count(distinct komodita)") + between +
                   QStringLiteral(" and brutto<>0 and tara<>0 and "
                                  "typdokladu like '01%'"));
-        QCOMPARE(child<IntakeChartView>(&window, "Graf")->seriesCount(),
-                 int(std::min<qint64>(commodities, 8)));
+        QCOMPARE(window.intakeChart()->seriesCount(), int(std::min<qint64>(commodities, 8)));
         const qint64 open = count(QStringLiteral("select count(*)") + between +
                                   QStringLiteral(" and not coalesce(brutto<>0 and tara<>0, 0)"));
         QVERIFY(open > 0);
@@ -143,7 +142,7 @@ private Q_SLOTS:
             qScopeGuard([this] { m_context.connection.setStatementObserver({}); });
         OverviewWindow window(m_context);
         window.show();
-        auto* view = child<IntakeChartView>(&window, "Graf");
+        auto* view = child<QChartView>(&window, "Graf");
         const QPointer<QChart> drawn = view->chart();
         QVERIFY(drawn);
         auto* grouping = child<QComboBox>(&window, "SeskupitCB");

@@ -1,4 +1,4 @@
-#include "overview/intakechartview.h"
+#include "overview/chart/intakechartview.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -148,3 +148,11 @@ void IntakeChartView::showAreas(QChart* chart, const IntakeChart& intake) {
 }
 
 } // namespace vaha::overview
+
+// The module's one exported symbol.
+extern "C" Q_DECL_EXPORT vaha::overview::IntakeChartPanel*
+vahaCreateIntakeChart(QWidget* parent, int interfaceVersion) {
+    if (interfaceVersion != vaha::overview::IntakeChartPanel::kInterfaceVersion)
+        return nullptr;
+    return new vaha::overview::IntakeChartView(parent);
+}

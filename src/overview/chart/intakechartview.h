@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overview/intakechart.h"
+#include "overview/intakechartpanel.h"
 
 #include <QChartView>
 
@@ -8,7 +8,7 @@ namespace vaha::overview {
 
 // The daily intake by commodity: stacked bars, one per day, for ranges of up to two months;
 // stacked areas over a date axis for longer ones, where bars would be too thin to read.
-class IntakeChartView : public QChartView {
+class IntakeChartView final : public QChartView, public IntakeChartPanel {
     Q_OBJECT
 public:
     static constexpr int kMaxBarDays = 62;
@@ -17,9 +17,10 @@ public:
 
     // Draws the chart anew when its figures differ from those shown: the grouping of the
     // table below does not change it.
-    void showIntake(const IntakeChart& intake);
+    void showIntake(const IntakeChart& intake) override;
     // The commodities shown (bar sets or areas).
-    int seriesCount() const;
+    int seriesCount() const override;
+    QWidget* widget() override { return this; }
 
 private:
     void showBars(QChart* chart, const IntakeChart& intake);
