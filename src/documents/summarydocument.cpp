@@ -65,7 +65,8 @@ void setSummaryDataSets(report::ReportDocument& document, const Summary& summary
                         QStringLiteral("SLOUPEC_KLIC"),    QStringLiteral("SLOUPEC_NAZEV"),
                         QStringLiteral("VYTVORENO"),       QStringLiteral("BILANCE_OBDOBI"),
                         QStringLiteral("BILANCE_CLENENI"), QStringLiteral("BILANCE_STAV"),
-                        QStringLiteral("ZAPORNYCH"),       QStringLiteral("NEKRYTYCH")};
+                        QStringLiteral("ZAPORNYCH"),       QStringLiteral("NEKRYTYCH"),
+                        QStringLiteral("REGISTR")};
     std::vector<Value> row{Value::ofText(rangeText(summary.overview.range)),
                            Value::ofText(groupingChoices().at(int(summary.overview.grouping))),
                            Value::ofText(overview.columns.at(0).title),
@@ -77,7 +78,8 @@ void setSummaryDataSets(report::ReportDocument& document, const Summary& summary
                            Value::ofText(periodsText(summary.balance.period)),
                            Value::ofText(balanceRemark(summary.balance)),
                            Value::ofText(QString::number(summary.balance.negativeRows())),
-                           Value::ofText(QString::number(summary.balance.uncovered.size()))};
+                           Value::ofText(QString::number(summary.balance.uncovered.size())),
+                           Value::ofText(summary.registerHead)};
     // The totals: CELKEM_PRIJEM and so on.
     for (std::size_t i = 0; i < overview.columns.size(); ++i) {
         columns << QStringLiteral("CELKEM_") + overview.columns[i].field;

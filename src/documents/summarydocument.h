@@ -13,7 +13,7 @@ class ReportDocument;
 namespace vaha::documents {
 
 // The report's data sets: "Prehled", "Bilance" and "Nekryte" (the tables' rows, printed as the
-// window shows them) and "Souhrn" (one row: range, totals, counts, remarks).
+// window shows them) and "Souhrn" (one row: range, totals, counts, remarks, the register's head).
 void setSummaryDataSets(report::ReportDocument& document, const overview::Summary& summary);
 
 // The template beside the program: <program directory>/fr3/prehled.fr3.

@@ -3,6 +3,7 @@
 #include "documents/summarydocument.h"
 #include "overview/intakechart.h"
 #include "overview/intakechartloader.h"
+#include "register/head.h"
 #include "report/report.h"
 #include "site/appcontext.h"
 #include "ui_overviewwindow.h"
@@ -204,7 +205,8 @@ Summary OverviewWindow::currentSummary() {
         refreshOverview();
     if (!m_balance)
         refreshBalance();
-    return {m_overview, *m_balance, QDateTime::currentDateTime()};
+    return {m_overview, *m_balance, QDateTime::currentDateTime(),
+            registr::currentChainHeadLine(m_context.connection)};
 }
 
 void OverviewWindow::exportCsv() {

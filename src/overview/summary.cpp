@@ -1,6 +1,7 @@
 #include "overview/summary.h"
 
 #include "overview/numbers.h"
+#include "register/head.h"
 #include "util/error.h"
 #include "util/fileutil.h"
 
@@ -46,6 +47,7 @@ Summary loadSummary(db::Connection& connection, const DateRange& range) {
     s.overview = loadIntakeOverview(connection, range, Grouping::Commodity, hint);
     s.balance = loadMassBalance(connection, range, BalancePeriod::Quarter, hint);
     s.made = QDateTime::currentDateTime();
+    s.registerHead = registr::currentChainHeadLine(connection);
     return s;
 }
 

@@ -18,6 +18,7 @@ struct Summary {
     IntakeOverview overview;
     MassBalance balance;
     QDateTime made;
+    QString registerHead = {}; // the register's head when the summary was made (chainHeadLine)
 
     std::vector<SummaryTable> tables() const; // overview, balance, uncovered deliveries
 };

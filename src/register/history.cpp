@@ -80,15 +80,16 @@ TicketHistory loadTicketHistory(db::Connection& connection, qint64 ticketId) {
         }
         for (const TicketContent::Column& c : parsed) {
             const QString name = QString::fromLatin1(c.name);
-            auto found = columnIndex.constFind(name);
-            if (found == columnIndex.cend()) {
-                found = columnIndex.insert(name, int(history.columns.size()));
+            int row = columnIndex.value(name, -1);
+            if (row < 0) {
+                row = int(history.columns.size());
+                columnIndex.insert(name, row);
                 history.columns.append({name, captionOf(name)});
             }
-            if (v.values.size() <= *found)
-                v.values.resize(*found + 1);
+            if (v.values.size() <= row)
+                v.values.resize(row + 1);
             if (c.value)
-                v.values[*found] = cp1250::decode(*c.value);
+                v.values[row] = cp1250::decode(*c.value);
         }
         history.versions.append(std::move(v));
     }

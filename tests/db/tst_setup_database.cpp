@@ -206,12 +206,12 @@ private Q_SLOTS:
         rows.addLine(QStringLiteral("select count(*) from vazlabregistr"));
         rows.open();
         QCOMPARE(rows.asInt(0), 3); // the saves of theProgramsUserSavesTickets
+        const char* const ownTrigger = "create trigger vazlabregistr_x before insert on "
+                                       "vazlabregistr for each row set new.duvod = ''";
         for (const char* statement :
              {"update vazlabregistr set duvod = 'jinak' where poradi = 1",
               "delete from vazlabregistr where poradi = 3", "drop trigger vazlabregistr_bez_zmen",
-              "drop trigger vazlabregistr_bez_mazani",
-              "create trigger vazlabregistr_x before insert on vazlabregistr for each row set "
-              "new.duvod = ''"}) {
+              "drop trigger vazlabregistr_bez_mazani", ownTrigger}) {
             QVERIFY_THROWS_EXCEPTION(db::DbError, own->execute(QString::fromLatin1(statement)));
         }
         TestDatabase root(QStringLiteral("setup_root"), false);

@@ -1,5 +1,6 @@
 // A ticket's history as the register holds it: its versions side by side with who, when and
 // why, and the values each version changed, read from the register on the test server.
+#include "register/head.h"
 #include "register/history.h"
 #include "registerfixture.h"
 #include "util/error.h"
@@ -127,6 +128,25 @@ private Q_SLOTS:
         QVERIFY(h.versions.isEmpty());
         QVERIFY(h.columns.isEmpty());
         QVERIFY(history(999999).versions.isEmpty());
+    }
+
+    // The head the printed documents carry: the register's last row, an empty register, none.
+    void chainHeadLines() {
+        const auto head = registr::readChainHead(m_site->fixture().context().connection);
+        QVERIFY(head);
+        QCOMPARE(head->position, m_site->headPosition());
+        QCOMPARE(head->hash, m_site->headHash());
+        QCOMPARE(registr::currentChainHeadLine(m_site->fixture().context().connection),
+                 QStringLiteral("Hlava registru (pořadí a otisk): %1 %2")
+                     .arg(head->position)
+                     .arg(head->hash));
+        test::TicketFixture bare;
+        QCOMPARE(registr::currentChainHeadLine(bare.context().connection),
+                 QStringLiteral("Hlava registru: registr je zatím prázdný"));
+        bare.db().exec(QStringLiteral("drop table vazlabregistr"));
+        QCOMPARE(registr::currentChainHeadLine(bare.context().connection),
+                 QStringLiteral("Hlava registru: registr v databázi chybí"));
+        QVERIFY_THROWS_EXCEPTION(Error, registr::readChainHead(bare.context().connection));
     }
 
     void aDatabaseWithoutRegisterSaysSo() {

@@ -30,9 +30,13 @@ QString findingsText(const registr::VerifyReport& report) {
     return text;
 }
 
-QStringList g_messages;
+// The log lines written while a test captures them.
+QStringList& capturedMessages() {
+    static QStringList messages;
+    return messages;
+}
 void capture(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    g_messages.append(QString::fromLatin1(context.category) + u' ' + text);
+    capturedMessages().append(QString::fromLatin1(context.category) + u' ' + text);
 }
 
 } // namespace
@@ -65,7 +69,7 @@ private Q_SLOTS:
         tickets::TicketSave* save = nullptr;
         std::unique_ptr<tickets::TicketSave> keep;
         std::unique_ptr<tickets::TicketEditor> editor;
-        g_messages.clear();
+        capturedMessages().clear();
         const QtMessageHandler previous = qInstallMessageHandler(capture);
         saveNew(f, save, keep, editor);
         qInstallMessageHandler(previous);
@@ -89,9 +93,9 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("select otisk from vazlabregistr where poradi = 1").toLatin1(),
                  row.hash);
         QCOMPARE(registr::rowHash(row), row.hash);
-        QVERIFY2(g_messages.contains(QStringLiteral("vaha.register hlava registru 1 ") +
-                                     QString::fromLatin1(row.hash)),
-                 qPrintable(g_messages.join(u'\n')));
+        QVERIFY2(capturedMessages().contains(QStringLiteral("vaha.register hlava registru 1 ") +
+                                             QString::fromLatin1(row.hash)),
+                 qPrintable(capturedMessages().join(u'\n')));
     }
 
     // A database without the register (not migrated) saves nothing and names the script.

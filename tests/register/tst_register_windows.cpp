@@ -4,11 +4,19 @@
 #include "app/busywindow.h"
 #include "app/registercontroller.h"
 #include "app/ticketlistwindow.h"
+#include "documents/summarydocument.h"
+#include "overview/overviewwindow.h"
+#include "overview/summary.h"
 #include "register/verify.h"
 #include "registerfixture.h"
+#include "report/report.h"
+#include "report/reportdocument.h"
 #include "support/childbyname.h"
+#include "support/pdftext.h"
+#include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
+#include "util/fileutil.h"
 #include "widgets/datagrid.h"
 #include "widgets/modal.h"
 #include "widgets/querymodel.h"
@@ -348,6 +356,57 @@ private Q_SLOTS:
         QCOMPARE(modal.boxes().size(), 1);
         QVERIFY2(modal.boxes()[0].text.startsWith(u"Kontrolu záznamů nelze provést: "),
                  qPrintable(modal.boxes()[0].text));
+    }
+
+    // The overview's printed summary carries the register's head as it is when the document is
+    // made, whole, so that a printed copy can be checked with --head: through the overview
+    // window's preview and through `vahaPLX --summary`.
+    void headOnTheOverviewPdf_data() {
+        QTest::addColumn<bool>("window");
+        QTest::newRow("overview window") << true;
+        QTest::newRow("summary command") << false;
+    }
+    void headOnTheOverviewPdf() {
+        QFETCH(bool, window);
+        const QString beside = programDirectory() + QStringLiteral("fr3/prehled.fr3");
+        QDir().mkpath(programDirectory() + QStringLiteral("fr3"));
+        QFile::remove(beside);
+        QVERIFY(QFile::copy(test::TestDatabase::sourceDir() + QStringLiteral("/fr3/prehled.fr3"),
+                            beside));
+        const overview::DateRange range{QDate(2031, 1, 1), QDate(2031, 12, 31)};
+        const QString pdf = m_tmp.filePath(QStringLiteral("prehled.pdf"));
+        for (int round = 0; round < 2; ++round) {
+            // A save between two documents: the second one shows the new head.
+            if (round == 1)
+                m_site->saveNew(QStringLiteral("2031-06-01"), 25000, 9000);
+            QFile::remove(pdf);
+            if (window) {
+                overview::OverviewWindow overviewWindow(context());
+                overviewWindow.show();
+                ui::ModalRecorder modal;
+                modal.onDialog = [](QDialog&) {
+                    return int(QDialog::Accepted);
+                };
+                child<QPushButton>(&overviewWindow, "NahledB")->click();
+                QCOMPARE(modal.dialogs, QList<QString>{QStringLiteral("frxPreviewForm")});
+                child<report::Report>(&overviewWindow, "frxReport2")->document().exportPdf(pdf);
+            } else {
+                documents::writeSummaryPdf(pdf, overview::loadSummary(context().connection, range));
+            }
+            const QString line = QStringLiteral("Hlava registru (pořadí a otisk): %1 %2")
+                                     .arg(m_site->headPosition())
+                                     .arg(m_site->headHash());
+            QCOMPARE(m_site->headHash().size(), 64);
+            const auto words = test::pdfWords(pdf);
+            QVERIFY2(!test::findText(words, line, 1).isEmpty(), qPrintable(line));
+            // The line copied from the paper is a head file that --verify reads.
+            const QString copy = m_tmp.filePath(QStringLiteral("hlava.txt"));
+            test::writeFile(copy, line.toUtf8() + "\n");
+            const QList<registr::Head> heads = registr::readHeadFile(copy);
+            QCOMPARE(heads.size(), 1);
+            QCOMPARE(heads[0].position, m_site->headPosition());
+            QCOMPARE(heads[0].hash, m_site->headHash());
+        }
     }
 
     void cleanupTestCase() {

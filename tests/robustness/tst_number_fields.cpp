@@ -1,7 +1,7 @@
 // Bad numbers typed into the entry form's number fields, with the error boxes really shown and
 // closed as an operator closes them (Enter on "OK"): each bad value is caught when its field is
 // left, every time, not only the first.
-#include "../tickets/ticketfixture.h"
+#include "formfolder.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
@@ -31,14 +31,8 @@ class TestNumberFields : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        const QString dir = test::makeTempDir(m_tmp);
-        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
-        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
-        QDir::setCurrent(dir);
         m_f = std::make_unique<TicketFixture>();
-        m_form = std::make_unique<TicketEntryForm>(m_f->context());
-        m_form->loadSettings(dir + u'/');
+        m_form = test::entryFormInProgramFolder(m_tmp, *m_f);
         // An operator reads each box and presses Enter on its "OK".
         m_closer.setInterval(10);
         connect(&m_closer, &QTimer::timeout, this, [this] {

@@ -3,7 +3,7 @@
 // sent through the server with xdotool, the error boxes really shown and closed by Enter or a
 // click on "OK". Nothing here activates a window: each bad value must be caught when its field is
 // left, every time, whatever gives the form its activation back after a box (or nothing does).
-#include "../tickets/ticketfixture.h"
+#include "formfolder.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
@@ -54,14 +54,8 @@ private Q_SLOTS:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY2(xdotool({QStringLiteral("version")}), "xdotool is missing (tools/install-deps)");
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        const QString dir = test::makeTempDir(m_tmp);
-        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
-        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
-        QDir::setCurrent(dir);
         m_f = std::make_unique<TicketFixture>();
-        m_form = std::make_unique<TicketEntryForm>(m_f->context());
-        m_form->loadSettings(dir + u'/');
+        m_form = test::entryFormInProgramFolder(m_tmp, *m_f);
         // The operator closes each box once it has the keyboard, as they see it come up. The
         // box runs its own loop inside the form's focus handling, so this runs from a timer.
         m_closer.setInterval(20);
