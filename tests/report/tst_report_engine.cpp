@@ -138,7 +138,8 @@ private Q_SLOTS:
         const ReportTemplate original = readTemplateFile(sourceTemplate());
         QCOMPARE(original.pages.size(), std::size_t(1));
         QCOMPARE(original.pages[0].bands.size(), std::size_t(2));
-        // 41 texts of the delivery note and the mark of a typed weight beside the net weight.
+        // 41 texts of the delivery note and, last, the mark of a typed weight beside the net
+        // weight.
         QCOMPARE(original.pages[0].bands[0].objects.size(), std::size_t(42));
         // Everything survives writing and reading: texts with their blanks and lines, fonts,
         // alignment, formats and the variables.
