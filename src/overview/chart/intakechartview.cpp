@@ -136,6 +136,10 @@ void IntakeChartView::showAreas(QChart* chart, const IntakeChart& intake) {
             lowerCopy->append(lower->points());
         }
         auto* area = new QAreaSeries(upper, lowerCopy);
+        // The area does not own its lines: they go with it when the chart is replaced.
+        upper->setParent(area);
+        if (lowerCopy)
+            lowerCopy->setParent(area);
         area->setName(s.name);
         const QColor colour = seriesColour(intake, i);
         area->setColor(colour);
