@@ -6,7 +6,6 @@
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,18 +18,7 @@ class TestMigrateSaveToken : public QObject {
 
     // Runs the script with the mariadb client, as a site would.
     static void migrate(const TestDatabase& db) {
-        QProcess client;
-        client.setStandardInputFile(TestDatabase::sourceDir() +
-                                    QStringLiteral("/sql/migrate-savetoken.sql"));
-        client.setProcessChannelMode(QProcess::MergedChannels);
-        client.start(QStringLiteral("mariadb"),
-                     {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
-                      QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-P"),
-                      QString::number(TestDatabase::port()), QStringLiteral("-uroot"),
-                      QStringLiteral("--default-character-set=utf8mb4"), db.name()});
-        if (!client.waitForFinished(60000) || client.exitCode() != 0)
-            throw Error(QStringLiteral("the migration failed: ") +
-                        QString::fromUtf8(client.readAll()));
+        db.runSqlFileWithClient(QStringLiteral("migrate-savetoken.sql"), 60000);
     }
 
     // A new ticket saved through the program; the error text when it is refused.

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,19 +23,7 @@ QString numberingScript() {
 
 // Runs SQL text with the mariadb client, as a site would; its output.
 QString runClient(const TestDatabase& db, const QByteArray& script) {
-    QProcess client;
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
-                  QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-P"),
-                  QString::number(TestDatabase::port()), QStringLiteral("-uroot"),
-                  QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("--batch"),
-                  db.name()});
-    client.write(script);
-    client.closeWriteChannel();
-    if (!client.waitForFinished(120000) || client.exitCode() != 0)
-        throw Error(QStringLiteral("the migration failed: ") + QString::fromUtf8(client.readAll()));
-    return QString::fromUtf8(client.readAll());
+    return db.runWithClient(script);
 }
 
 QByteArray scriptText(const QString& path) {

@@ -6,7 +6,6 @@
 #include "tickets/ticketsave.h"
 #include "util/error.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace vaha::test {
@@ -26,17 +25,7 @@ RegisterSite::RegisterSite() {
 }
 
 void migrateRegister(const TestDatabase& db) {
-    QProcess client;
-    client.setStandardInputFile(TestDatabase::sourceDir() +
-                                QStringLiteral("/sql/migrate-register.sql"));
-    client.setProcessChannelMode(QProcess::MergedChannels);
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
-                  QStringLiteral("-h"), TestDatabase::host(), QStringLiteral("-P"),
-                  QString::number(TestDatabase::port()), QStringLiteral("-uroot"),
-                  QStringLiteral("--default-character-set=utf8mb4"), db.name()});
-    if (!client.waitForFinished(120000) || client.exitCode() != 0)
-        throw Error(QStringLiteral("the migration failed: ") + QString::fromUtf8(client.readAll()));
+    db.runSqlFileWithClient(QStringLiteral("migrate-register.sql"));
 }
 
 namespace {

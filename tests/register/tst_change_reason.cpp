@@ -62,11 +62,8 @@ class TestChangeReason : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        const QString dir = test::makeTempDir(m_tmp);
-        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\ncestaVaha=\r\n");
-        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad\r\n");
-        QDir::setCurrent(dir);
+        const QString dir =
+            test::enterProgramFolder(m_tmp, "[VAHA]\r\ncestaVaha=\r\n", "01;Sklad\r\n");
         m_f = std::make_unique<TicketFixture>();
         m_form = std::make_unique<TicketEntryForm>(m_f->context());
         m_form->loadSettings(dir + u'/');

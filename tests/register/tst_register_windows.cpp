@@ -130,11 +130,8 @@ class TestRegisterWindows : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        const QString dir = test::makeTempDir(m_tmp);
-        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\ncestaVaha=\r\n");
-        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad\r\n");
-        QDir::setCurrent(dir);
+        const QString dir =
+            test::enterProgramFolder(m_tmp, "[VAHA]\r\ncestaVaha=\r\n", "01;Sklad\r\n");
         m_site = std::make_unique<RegisterSite>();
         int number = 50;
         for (const char* sources : {"R V", "V R", "R R", "- -"}) {

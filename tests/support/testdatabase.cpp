@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <atomic>
@@ -39,6 +40,29 @@ QByteArray TestDatabase::logonSection(int port, const QByteArray& extra) const {
 
 int TestDatabase::port() {
     return requireEnv("VAHA_TEST_DB_PORT").toInt();
+}
+
+QString TestDatabase::runWithClient(const QByteArray& script, int timeoutMs) const {
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+                  QStringLiteral("-h"), host(), QStringLiteral("-P"), QString::number(port()),
+                  QStringLiteral("-uroot"), QStringLiteral("--default-character-set=utf8mb4"),
+                  QStringLiteral("--batch"), m_name});
+    client.write(script);
+    client.closeWriteChannel();
+    if (!client.waitForFinished(timeoutMs) || client.exitCode() != 0)
+        throw Error(QStringLiteral("the mariadb client failed: ") +
+                    QString::fromUtf8(client.readAll()));
+    return QString::fromUtf8(client.readAll());
+}
+
+QString TestDatabase::runSqlFileWithClient(const QString& sqlFile, int timeoutMs) const {
+    QFile file(sourceDir() + QStringLiteral("/sql/") + sqlFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read ") + file.fileName());
+    return runWithClient(file.readAll(), timeoutMs);
 }
 
 QString TestDatabase::sourceDir() {

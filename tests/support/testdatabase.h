@@ -27,7 +27,12 @@ public:
     db::Connection& admin() { return *m_admin; }
 
     void exec(const QString& statement);
-    void runScriptFile(const QString& path);  // statements separated by ';', UTF-8 file
+    void runScriptFile(const QString& path); // statements separated by ';', UTF-8 file
+    // SQL text run with the mariadb client as root (--batch), as a site runs a script; returns
+    // the client's output, throws vaha::Error with it when the client fails.
+    QString runWithClient(const QByteArray& script, int timeoutMs = 120000) const;
+    // A script of sql/ (such as "migrate-register.sql") run the same way.
+    QString runSqlFileWithClient(const QString& sqlFile, int timeoutMs = 120000) const;
     QString scalar(const QString& statement); // first column of the first row, "" for none
     qint64 scalarInt(const QString& statement);
 

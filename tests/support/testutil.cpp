@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -30,6 +31,16 @@ QString makeTempDir(QTemporaryDir& dir) {
     if (!dir.isValid())
         throw Error(QStringLiteral("Cannot create a temporary directory"));
     return dir.path();
+}
+
+QString enterProgramFolder(QTemporaryDir& dir, const QByteArray& vahaIni,
+                           const QByteArray& warehouses) {
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    QString path = makeTempDir(dir);
+    writeFile(path + QStringLiteral("/vahaPLX.ini"), vahaIni);
+    writeFile(path + QStringLiteral("/sklady.txt"), warehouses);
+    QDir::setCurrent(path);
+    return path;
 }
 
 void setMtime(const QString& path, qint64 secs) {

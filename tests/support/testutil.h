@@ -14,6 +14,12 @@ QByteArray readFile(const QString& path);
 // A QTemporaryDir whose path ends without a separator; fails the test when it cannot be made.
 QString makeTempDir(QTemporaryDir& dir);
 
+// The entry form's program directory in `dir`: `vahaIni` as vahaPLX.ini and `warehouses` as
+// sklady.txt, made the current directory, with Czech regional settings as the default locale.
+// Its path, without a separator at the end.
+QString enterProgramFolder(QTemporaryDir& dir, const QByteArray& vahaIni = "[VAHA]\r\n",
+                           const QByteArray& warehouses = "01;Sklad 1\r\n");
+
 // Sets a file's modification time (seconds since 1970); fails the test when it cannot.
 void setMtime(const QString& path, qint64 secs);
 
