@@ -21,11 +21,6 @@ QString numberingScript() {
     return TestDatabase::sourceDir() + QStringLiteral("/sql/migrate-numbering.sql");
 }
 
-// Runs SQL text with the mariadb client, as a site would; its output.
-QString runClient(const TestDatabase& db, const QByteArray& script) {
-    return db.runWithClient(script);
-}
-
 QByteArray scriptText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -34,7 +29,7 @@ QByteArray scriptText(const QString& path) {
 }
 
 QString migrate(const TestDatabase& db) {
-    return runClient(db, scriptText(numberingScript()));
+    return db.runWithClient(scriptText(numberingScript()));
 }
 
 // Where each top-level statement of a client script ends (offsets just past its delimiter,
@@ -210,7 +205,7 @@ private Q_SLOTS:
         const QString before = everyTicket(*db);
         const QByteArray script = scriptText(numberingScript());
         if (cut > 0)
-            runClient(*db, script.left(statementEnds(script).at(cut - 1)));
+            db->runWithClient(script.left(statementEnds(script).at(cut - 1)));
         if (!stoppedWith.isEmpty())
             db->exec(stoppedWith);
         QVERIFY(migrate(*db).contains(QStringLiteral("Pojistka číslování je na místě")));
@@ -239,8 +234,8 @@ private Q_SLOTS:
             ticket(db, "2025-03-01", 1, "A");
             const QString before = everyTicket(db);
             for (const qsizetype end : ends)
-                runClient(db, script.left(end));
-            runClient(db, script);
+                db.runWithClient(script.left(end));
+            db.runWithClient(script);
             QCOMPARE(everyTicket(db), before);
         }
     }

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,11 +36,7 @@ class TestTypedValues : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        const QString dir = test::makeTempDir(m_tmp);
-        test::writeFile(dir + QStringLiteral("/vahaPLX.ini"), "[VAHA]\r\n");
-        test::writeFile(dir + QStringLiteral("/sklady.txt"), "01;Sklad 1\r\n");
-        QDir::setCurrent(dir); // sklady.txt and aa.txt
+        const QString dir = test::enterProgramFolder(m_tmp); // sklady.txt and aa.txt
         m_f = std::make_unique<TicketFixture>();
         m_form = std::make_unique<TicketEntryForm>(m_f->context());
         m_form->loadSettings(dir + u'/');
