@@ -71,10 +71,8 @@ void editTicket(tickets::TicketEditor& editor, int serial) {
 // The statements as a client script: each ends with one ';'. A new ticket's number cannot be
 // replayed as recorded (the numbering key allows each once), so the client reads it into a
 // variable and writes that, with the same reads and writes as the program; the same for the
-// save's token, which is unique, and for the register's row: its position and previous hash
-// come from the head the client reads, its ticket is the one the client inserted
-// (last_insert_id()), and its hash is one the server makes over the head's (the client's rows
-// are no valid chain, only a chain's cost: the benchmark removes them).
+// save's token, which is unique. The register's row is the server's own work at the insert, for
+// the client as for the program (the benchmark removes the rows afterwards).
 QString asScript(const QStringList& statements, bool newTicket = true) {
     static const QRegularExpression numberRead(QStringLiteral("^select cislodokla from vazlab "),
                                                QRegularExpression::CaseInsensitiveOption);
@@ -83,16 +81,8 @@ QString asScript(const QStringList& statements, bool newTicket = true) {
     // Each save writes a token of its own: the client makes a new one each time as well.
     static const QRegularExpression token(QStringLiteral(
         "^(insert into vazlabulozeni \\(token, idlistku\\) values \\()'[0-9a-f]+', (\\d+)"));
-    static const QRegularExpression versionRead(QStringLiteral(
-        "^select max\\(verze\\) (from vazlabregistr where idlistku = )(\\d+)( for update)$"));
-    static const QRegularExpression ticketRead(QStringLiteral("( from vazlab v where id = )\\d+$"));
-    static const QRegularExpression headRead(
-        QStringLiteral("^select poradi, otisk, now\\(\\) from vazlabregistr"));
-    static const QRegularExpression registerWrite(QStringLiteral(
-        "^(insert into vazlabregistr \\([^)]*\\) values \\()\\d+, (\\d+), \\d+,(.*), "
-        "'[0-9a-f]{64}', (X'[0-9a-f]*'), '[0-9a-f]{64}'\\)$"));
-    // A new ticket is the one the client inserted; an edited one keeps its id (the second
-    // group of the token's, the version's and the register's statement).
+    // A new ticket is the one the client inserted; an edited one keeps its id (the token's second
+    // group).
     const QString id = newTicket ? QStringLiteral("last_insert_id()") : QStringLiteral("\\2");
     QString script;
     for (QString s : statements) {
@@ -102,16 +92,6 @@ QString asScript(const QStringList& statements, bool newTicket = true) {
         s.replace(numberRead, QStringLiteral("select cislodokla + 1 into @cislo from vazlab "));
         s.replace(numberWrite, QStringLiteral("\\1@cislo"));
         s.replace(token, QStringLiteral("\\1replace(uuid(), '-', ''), ") + id);
-        s.replace(versionRead,
-                  QStringLiteral("select coalesce(max(verze), 0) + 1 into @verze \\1") + id +
-                      QStringLiteral("\\3"));
-        if (newTicket)
-            s.replace(ticketRead, QStringLiteral("\\1last_insert_id()"));
-        s.replace(headRead, QStringLiteral("select poradi + 1, otisk, now() into @poradi, "
-                                           "@predchozi, @zapsano from vazlabregistr"));
-        s.replace(registerWrite, QStringLiteral("\\1@poradi, ") + id +
-                                     QStringLiteral(", @verze,\\3, @predchozi, \\4, "
-                                                    "sha2(concat(@predchozi, @poradi), 256))"));
         script += s + QStringLiteral(";\n");
     }
     return script;

@@ -10,8 +10,27 @@ namespace {
 constexpr BatchOption kVerifyOptions[] = {
     {.name = u"head",
      .valueName = u"SOUBOR",
-     .description = u"S --verify: kontroluje registr i proti jeho hlavám ze SOUBORU, např. ze "
-                    u"záznamu pracoviště.",
+     .description = u"S --verify: kontroluje registr i proti jeho hlavám ze SOUBORU (souboru "
+                    u"svědka, záznamu pracoviště, vytištěného přehledu); lze uvést vícekrát.",
+     .isFile = true},
+    {.name = u"receipt",
+     .valueName = u"POŘADÍ:OTISK",
+     .description = u"S --verify: ověří doklad z dodacího listu, pořadí v registru a aspoň 16 "
+                    u"šestnáctkových číslic otisku verze; lze uvést vícekrát.",
+     .isFile = false},
+    {.name = u"config",
+     .valueName = u"SOUBOR",
+     .description = u"S --verify: přihlašovací údaje k databázi ze SOUBORU místo "
+                    u"../trivon05.ini adresáře programu.",
+     .isFile = true},
+    {.name = u"user",
+     .valueName = u"JMÉNO",
+     .description = u"S --verify: přihlásí se k databázi jako uživatel JMÉNO (např. kontrolor "
+                    u"s právem jen číst) místo uživatele z trivon05.ini.",
+     .isFile = false},
+    {.name = u"password-file",
+     .valueName = u"SOUBOR",
+     .description = u"S --verify a --user: heslo uživatele z prvního řádku SOUBORU.",
      .isFile = true},
 };
 
@@ -44,7 +63,8 @@ constexpr BatchCommand kBatchCommands[] = {
          }},
     {.name = u"verify",
      .valueNames = u"[OD DO]",
-     .usage = u"[OD DO] [--head SOUBOR] (data jako 2025-07-01 nebo 1.7.2025)",
+     .usage = u"[OD DO] [--head SOUBOR]... [--receipt POŘADÍ:OTISK]... [--config SOUBOR] "
+              u"[--user JMÉNO --password-file SOUBOR] (data jako 2025-07-01 nebo 1.7.2025)",
      .description = u"Zkontroluje registr vážních lístků (řetěz otisků, lístky proti jejich "
                     u"poslední verzi, řadu čísel; s OD DO jen lístky těch dnů), vypíše nálezy a "
                     u"skončí: 0 v pořádku, 1 nálezy, 2 kontrolu nelze provést.",
@@ -54,7 +74,13 @@ constexpr BatchCommand kBatchCommands[] = {
      .options = kVerifyOptions,
      .run =
          [](const BatchArguments& a) {
-             return registr::runVerifyCommand(a.values, a.options.value(QStringLiteral("head")));
+             registr::VerifyCommandOptions options;
+             options.headFiles = a.options.value(QStringLiteral("head"));
+             options.receipts = a.options.value(QStringLiteral("receipt"));
+             options.configFile = a.options.value(QStringLiteral("config")).value(0);
+             options.user = a.options.value(QStringLiteral("user")).value(0);
+             options.passwordFile = a.options.value(QStringLiteral("password-file")).value(0);
+             return registr::runVerifyCommand(a.values, options);
          }},
 };
 

@@ -10,7 +10,8 @@
 // batchcommands.cpp; the command line parses, checks and dispatches it.
 namespace vaha::app {
 
-// An option that belongs to one command (`--head FILE` after `--verify`).
+// An option that belongs to one command (`--head FILE` after `--verify`); it may be given more
+// than once, each value kept in order.
 struct BatchOption {
     QStringView name;        // "head" for --head
     QStringView valueName;   // "SOUBOR", for the help
@@ -23,7 +24,7 @@ struct BatchOption {
 // resolved likewise).
 struct BatchArguments {
     QStringList values;
-    QMap<QString, QString> options; // option name without dashes -> value
+    QMap<QString, QStringList> options; // option name without dashes -> its values in order
 };
 
 struct BatchCommand {

@@ -116,7 +116,7 @@ void CommandLine::takeBatchCommand(bool parsed) {
     for (const BatchOption& option : command.options) {
         const QString optionName = option.name.toString();
         if (m_parser.isSet(optionName))
-            m_batchArguments.options.insert(optionName, m_parser.value(optionName));
+            m_batchArguments.options.insert(optionName, m_parser.values(optionName));
     }
 }
 
@@ -180,9 +180,12 @@ int runBatchCommand(const BatchCommand& command, BatchArguments arguments,
     }
     for (const BatchOption& option : command.options) {
         const QString name = option.name.toString();
-        if (option.isFile && !arguments.options.value(name).isEmpty())
-            arguments.options[name] =
-                QDir(callerDirectory).absoluteFilePath(arguments.options[name]);
+        if (!option.isFile || !arguments.options.contains(name))
+            continue;
+        for (QString& file : arguments.options[name]) {
+            if (!file.isEmpty())
+                file = QDir(callerDirectory).absoluteFilePath(file);
+        }
     }
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
     return command.run(arguments);

@@ -3,6 +3,7 @@
 #include "register/canonical.h"
 
 #include <QString>
+#include <optional>
 
 namespace vaha::db {
 class Connection;
@@ -24,16 +25,19 @@ struct SaveIdentity {
 // operating system.
 SaveIdentity thisWorkstation(const QString& workstation, const QString& reason = {});
 
-// Appends the ticket `ticketId` as vazlab holds it now to the register, as its next version and
-// the chain's next row. Runs inside the caller's transaction, after the ticket's insert: the
-// chain's head is read under FOR UPDATE, so saves on one server wait for each other there, and
-// the unique keys on the position and on the previous hash make the loser of two saves that
-// linked to the same head on different cluster nodes fail (a duplicate or the cluster's
-// certification failure), to run again on the new head. Returns the row as written.
-RegisterRow appendVersion(db::Connection& connection, const SaveIdentity& who, qint64 ticketId);
+// The register's rows are appended by the database server itself, by a trigger on vazlab, for
+// every row vazlab takes: the program cannot write one. The save tells the server who saves and
+// why through the session, in the save's transaction before its insert: this statement sets
+// that identity and clears the last appended row. Throws vaha::Error, naming the value, when a
+// text holds a character that Windows-1250 cannot hold.
+QString identityStatement(const SaveIdentity& who);
 
-// The failure is a duplicate on the register's keys: another save took the same head first.
-bool isHeadTaken(const db::DbError& e);
+// The row the server appended for the save's insert, found through the session after it (its
+// position and hash are the chain's head). None when the server appended none: the database
+// lacks the register's triggers.
+std::optional<RegisterRow> appendedVersion(db::Connection& connection);
+// The operator's message for that, in Czech.
+QString registerTriggersMissingText();
 
 // The database has no register (not migrated yet).
 bool isRegisterMissing(const db::DbError& e);

@@ -5,6 +5,7 @@
 #include "db/query.h"
 #include "register/append.h"
 #include "register/canonical.h"
+#include "register/definitioncheck.h"
 #include "register/numbergaps.h"
 #include "register/sha256.h"
 #include "util/cp1250.h"
@@ -13,8 +14,11 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace vaha::registr {
 namespace {
@@ -62,6 +66,40 @@ QDate contentDate(QByteArrayView content) {
     return isoDate(content.sliced(start, (end < 0 ? content.size() : end) - start));
 }
 
+// The value of `column` in a register content; none for a column the content does not have.
+// NULL (\N) comes back as the two characters.
+std::optional<QByteArrayView> contentValue(QByteArrayView content, QByteArrayView column) {
+    qsizetype start = -1;
+    if (content.startsWith(column) && content.size() > column.size() &&
+        content[column.size()] == '=') {
+        start = column.size() + 1;
+    } else {
+        QByteArray key;
+        key.reserve(column.size() + 2);
+        key += '\n';
+        key += column;
+        key += '=';
+        const qsizetype at = content.indexOf(key);
+        if (at < 0)
+            return std::nullopt;
+        start = at + key.size();
+    }
+    const qsizetype end = content.indexOf('\n', start);
+    return content.sliced(start, (end < 0 ? content.size() : end) - start);
+}
+
+bool isNullText(QByteArrayView value) {
+    return value == QByteArrayView("\\N");
+}
+
+// A weight of a content is set: not NULL, and some digit of it not zero.
+bool weightSet(QByteArrayView content, QByteArrayView column) {
+    const auto value = contentValue(content, column);
+    if (!value || isNullText(*value))
+        return false;
+    return std::any_of(value->begin(), value->end(), [](char c) { return c >= '1' && c <= '9'; });
+}
+
 // What the chain says about one ticket: its last version.
 struct TicketTrace {
     qint64 lastPosition = 0;
@@ -70,15 +108,19 @@ struct TicketTrace {
     qint64 number = 0;
     int year = 0;
     QDate date;
-    bool seen = false; // found in vazlab
+    bool closed = false;            // the last version had both weights
+    bool registeredInRange = false; // a version was saved on a day of the range
+    bool seen = false;              // found in vazlab
 };
 
 struct Check {
     const VerifyOptions& options;
     VerifyReport report;
     QHash<qint64, TicketTrace> tickets;
-    QHash<qint64, QString> wantedHeads; // position -> hash from the head file
+    QHash<qint64, QString> wantedHeads; // position -> hash from the head files
     QHash<qint64, QString> foundHeads;
+    QSet<qint64> wantedReceipts; // positions of the receipts
+    QHash<qint64, QString> foundReceipts;
     NumberGaps gaps;
     Sha256 sha256;
     QByteArray buffer; // the text being hashed, reused from row to row
@@ -89,6 +131,11 @@ struct Check {
         if (!date.isValid())
             return false;
         return (!options.from || date >= *options.from) && (!options.to || date <= *options.to);
+    }
+    bool dayInRange(QByteArrayView moment) const {
+        if (!options.from && !options.to)
+            return true;
+        return inRange(isoDate(moment.first(std::min<qsizetype>(10, moment.size()))));
     }
     bool yearInRange(int year) const {
         return (!options.from || year >= options.from->year()) &&
@@ -167,25 +214,88 @@ private:
         std::copy(hash.begin(), hash.end(), m_previousHash.begin());
         if (!m_check.wantedHeads.isEmpty() && m_check.wantedHeads.contains(r.position))
             m_check.foundHeads.insert(r.position, QString::fromLatin1(hash));
+        if (!m_check.wantedReceipts.isEmpty() && m_check.wantedReceipts.contains(r.position))
+            m_check.foundReceipts.insert(r.position, QString::fromLatin1(hash));
+        checkOwnColumns(r, where);
+        checkOrder(r, where);
 
         TicketTrace& t = m_check.tickets[r.ticketId];
         if (r.version != t.version + 1) {
             m_check.registerFinding(
                 where() + QStringLiteral("verze nenavazuje na předchozí verzi %1.").arg(t.version));
         }
+        if (!r.takenOver && r.workstation.isEmpty()) {
+            // The program always says its workstation; a version without one was written by
+            // a statement of someone's own.
+            m_check.report.findings.append(
+                {r.number,
+                 r.year ? int(*r.year) : 0,
+                 r.ticketId,
+                 {},
+                 {},
+                 {},
+                 QStringLiteral("verze %1 (pořadí %2) je uložena bez čísla pracoviště: lístek "
+                                "%3 mimo program.")
+                     .arg(r.version)
+                     .arg(r.position)
+                     .arg(r.version == 1 ? QStringLiteral("vložen do databáze")
+                                         : QStringLiteral("změněn"))});
+        }
+        const Sha256::Digest contentHash = m_check.sha256.digest(r.content);
+        if (t.version > 0 && t.closed && contentHash != t.contentHash && r.reason.isEmpty()) {
+            m_check.registerFinding(where() + QStringLiteral("uzavřený lístek (obě váhy) byl "
+                                                             "změněn bez uvedení důvodu."));
+        }
         t.lastPosition = r.position;
         t.version = r.version;
-        t.contentHash = m_check.sha256.digest(r.content);
+        t.contentHash = contentHash;
         t.number = r.number;
         t.year = r.year ? int(*r.year) : 0;
         t.date = contentDate(r.content);
+        t.closed = weightSet(r.content, "brutto") && weightSet(r.content, "tara");
+        t.registeredInRange = t.registeredInRange || m_check.dayInRange(r.savedAt);
         if (r.takenOver && r.year)
             m_check.gaps.takenOver(int(*r.year), r.number);
+    }
+
+    // The row's id, number and year are copies of its content: a row whose copies differ
+    // would list the ticket under another number than the one hashed.
+    template <typename Where> void checkOwnColumns(const RegisterRowView& r, const Where& where) {
+        const auto id = contentValue(r.content, "id");
+        const auto number = contentValue(r.content, "cislodokla");
+        const auto date = contentValue(r.content, "datum");
+        std::optional<qint64> year;
+        if (number && integer(*number) != 0)
+            year = !date || isNullText(*date) ? 1899 : integer(date->first(4));
+        if (!id || integer(*id) != r.ticketId || !number || integer(*number) != r.number ||
+            year != r.year) {
+            m_check.registerFinding(where() + QStringLiteral("id, číslo nebo rok řádku "
+                                                             "neodpovídají obsahu lístku v "
+                                                             "řádku."));
+        }
+    }
+    // Taken-over rows only at the chain's start, and the server's time never going back.
+    template <typename Where> void checkOrder(const RegisterRowView& r, const Where& where) {
+        if (r.takenOver && m_ownRowSeen) {
+            m_check.registerFinding(where() + QStringLiteral("řádek je označen jako převzatý při "
+                                                             "zavedení registru, ale leží za "
+                                                             "řádky uložení."));
+        }
+        m_ownRowSeen = m_ownRowSeen || !r.takenOver;
+        if (r.savedAt < QByteArrayView(m_lastSavedAt)) {
+            m_check.registerFinding(where() + QStringLiteral("čas zápisu %1 je dřívější než u "
+                                                             "předchozího řádku (%2).")
+                                                  .arg(QString::fromLatin1(r.savedAt),
+                                                       QString::fromLatin1(m_lastSavedAt)));
+        }
+        m_lastSavedAt = r.savedAt.toByteArray();
     }
 
     Check& m_check;
     qint64 m_position = 0;
     QByteArray m_previousHash = genesisHash();
+    bool m_ownRowSeen = false;
+    QByteArray m_lastSavedAt;
 };
 
 // vazlab by id, in one pass: each ticket's content made as the register makes it and compared
@@ -205,10 +315,40 @@ public:
         const qint64 number = integer(text(v, n, 1));
         const QDate date = isoDate(text(v, n, 2));
         const auto trace = m_check.tickets.find(id);
+        const bool doubled = m_any && id == m_lastId;
+        m_any = true;
+        m_lastId = id;
         if (trace != m_check.tickets.end())
             trace->seen = true;
-        if (!m_check.inRange(date))
+        if (!m_check.inRange(date) && (trace == m_check.tickets.end() || !trace->registeredInRange))
             return;
+        if (doubled) {
+            m_check.report.findings.append(
+                {number,
+                 year,
+                 id,
+                 {},
+                 {},
+                 {},
+                 QStringLiteral("id lístku je v databázi vícekrát: lístek vložen mimo program "
+                                "(a započítán vícekrát).")});
+        }
+        if (number != 0 && year != 0) {
+            const auto [at, fresh] = m_numbers.try_emplace((qint64(year) << 40) | number, id);
+            if (!fresh && at->second != id) {
+                m_check.report.findings.append(
+                    {number,
+                     year,
+                     id,
+                     {},
+                     {},
+                     {},
+                     QStringLiteral("číslo %1/%2 má i lístek id %3: číslo je v roce dvakrát.")
+                         .arg(number)
+                         .arg(year)
+                         .arg(at->second)});
+            }
+        }
         if (year != 0)
             m_check.gaps.current(year, number);
         ++m_check.report.tickets;
@@ -245,6 +385,9 @@ private:
     Check& m_check;
     QList<QByteArray> m_names;
     int m_idColumn = 3;
+    bool m_any = false;
+    qint64 m_lastId = 0;
+    std::unordered_map<qint64, qint64> m_numbers; // (year << 40 | number) -> the first id
 };
 
 QString shown(const std::optional<QByteArray>& value) {
@@ -336,8 +479,9 @@ QList<Head> readHeadFile(const QString& path) {
     }
     static const QRegularExpression kHead(QStringLiteral("(\\d+)[ \\t:=]+([0-9a-fA-F]{64})\\b"));
     QList<Head> heads;
-    while (!file.atEnd()) {
-        const QString line = QString::fromLatin1(file.readLine());
+    const QByteArray all = file.readAll();
+    for (const QByteArray& bytes : all.split('\n')) {
+        const QString line = QString::fromLatin1(bytes);
         const QRegularExpressionMatch m = kHead.match(line);
         if (m.hasMatch())
             heads.append({m.captured(1).toLongLong(), m.captured(2).toLower()});
@@ -350,21 +494,93 @@ QList<Head> readHeadFile(const QString& path) {
     return heads;
 }
 
-VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& options) {
-    Check check{options, {}, {}, {}, {}, {}, {}, {}};
-    QList<Head> heads;
-    if (!options.headFile.isEmpty()) {
-        heads = readHeadFile(options.headFile);
-        for (const Head& h : heads)
-            check.wantedHeads.insert(h.position, h.hash);
+namespace {
+
+// One consistent read-only snapshot for everything the check reads: a save that commits while
+// the check runs is either wholly in it or not at all. Ended with the check, whatever happens.
+class Snapshot {
+public:
+    explicit Snapshot(db::Connection& connection) : m_connection(connection) {
+        m_connection.execute(QStringLiteral("set transaction isolation level repeatable read"));
+        m_connection.execute(
+            QStringLiteral("start transaction with consistent snapshot, read only"));
     }
+    ~Snapshot() {
+        try {
+            m_connection.execute(QStringLiteral("rollback"));
+        } catch (const Error&) {
+            // A session that is gone has no transaction left.
+        }
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    db::Connection& m_connection;
+};
+
+void checkHeads(Check& check, const QList<Head>& heads) {
+    for (const Head& h : heads) {
+        const auto found = check.foundHeads.constFind(h.position);
+        if (found == check.foundHeads.cend()) {
+            check.registerFinding(QStringLiteral("Hlava registru pořadí %1 ze souboru v registru "
+                                                 "není (registr končí pořadím %2): řádky byly "
+                                                 "smazány.")
+                                      .arg(h.position)
+                                      .arg(check.report.headPosition));
+        } else if (*found != h.hash) {
+            check.registerFinding(QStringLiteral("Hlava registru pořadí %1: v souboru otisk %2, "
+                                                 "v registru %3. Řetěz byl přepsán.")
+                                      .arg(h.position)
+                                      .arg(h.hash, *found));
+        }
+    }
+}
+
+void checkReceipts(Check& check) {
+    for (const Receipt& r : check.options.receipts) {
+        const auto found = check.foundReceipts.constFind(r.position);
+        if (found == check.foundReceipts.cend()) {
+            check.registerFinding(QStringLiteral("Doklad %1:%2: pořadí %1 v registru není "
+                                                 "(registr končí pořadím %3).")
+                                      .arg(r.position)
+                                      .arg(r.hashPrefix)
+                                      .arg(check.report.headPosition));
+        } else if (!found->startsWith(r.hashPrefix)) {
+            check.registerFinding(QStringLiteral("Doklad %1:%2: v registru je na pořadí %1 otisk "
+                                                 "%3. Verze lístku z dokladu v registru není, "
+                                                 "řetěz byl přepsán.")
+                                      .arg(r.position)
+                                      .arg(r.hashPrefix, *found));
+        }
+    }
+}
+
+} // namespace
+
+VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& options) {
+    Check check{options, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    QList<Head> heads;
+    for (const QString& file : options.headFiles) {
+        const QList<Head> read = readHeadFile(file);
+        for (const Head& h : read) {
+            check.wantedHeads.insert(h.position, h.hash);
+            heads.append(h);
+        }
+    }
+    for (const Receipt& r : options.receipts)
+        check.wantedReceipts.insert(r.position);
+
+    const Snapshot snapshot(connection);
+    for (const QString& finding : checkDefinitions(connection))
+        check.registerFinding(finding);
     RegisterReader chain(check);
     try {
         connection.query(RegisterReader::statement(), chain);
     } catch (const db::DbError& e) {
         if (isRegisterMissing(e))
             throw Error(QStringLiteral("V databázi registr vážních lístků (tabulka %1) není: "
-                                       "doplní ho skript sql/migrate-register.sql.")
+                                       "doplní ho příkaz vahaplx-setup-database.")
                             .arg(table()));
         throw;
     }
@@ -389,7 +605,7 @@ VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& opt
     compareChanged(check, connection, current.changed);
 
     for (auto it = check.tickets.cbegin(); it != check.tickets.cend(); ++it) {
-        if (!it->seen && check.inRange(it->date)) {
+        if (!it->seen && (check.inRange(it->date) || it->registeredInRange)) {
             check.report.findings.append(
                 {it->number,
                  it->year,
@@ -411,21 +627,8 @@ VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& opt
             check.report.information.append(gap.text() + QStringLiteral(" (už před zavedením "
                                                                         "registru)"));
     }
-    for (const Head& h : heads) {
-        const auto found = check.foundHeads.constFind(h.position);
-        if (found == check.foundHeads.cend()) {
-            check.registerFinding(QStringLiteral("Hlava registru pořadí %1 ze souboru v registru "
-                                                 "není (registr končí pořadím %2): řádky byly "
-                                                 "smazány.")
-                                      .arg(h.position)
-                                      .arg(check.report.headPosition));
-        } else if (*found != h.hash) {
-            check.registerFinding(QStringLiteral("Hlava registru pořadí %1: v souboru otisk %2, "
-                                                 "v registru %3. Řetěz byl přepsán.")
-                                      .arg(h.position)
-                                      .arg(h.hash, *found));
-        }
-    }
+    checkHeads(check, heads);
+    checkReceipts(check);
     std::stable_sort(check.report.findings.begin(), check.report.findings.end(),
                      [](const Finding& a, const Finding& b) {
                          return std::tie(a.year, a.number) < std::tie(b.year, b.number);

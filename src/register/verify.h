@@ -12,14 +12,24 @@ class Connection;
 
 namespace vaha::registr {
 
-// What `vahaPLX --verify` checks: the whole chain always; the tickets (their last versions,
-// deletions and number gaps) of the dates FROM to TO only, when given; and the chain's heads
-// copied outside the database (lines "POSITION HASH", such as the site log's "hlava registru"
-// lines), when a file of them is given.
+// A receipt from a delivery note: a register position and the first digits (at least 16, lower
+// case) of the hash of the row there.
+struct Receipt {
+    qint64 position = 0;
+    QString hashPrefix;
+};
+
+// What `vahaPLX --verify` checks: the register's definitions on the server and the whole chain
+// always; the tickets (their last versions, deletions, doubles and number gaps) of the dates FROM
+// to TO only, when given (a ticket counts in when its date or the day of one of its registered
+// versions falls in them); the chain's heads copied outside the database (lines "POSITION
+// HASH", such as the witness's and the site log's "hlava registru" lines), when files of them
+// are given; and receipts from delivery notes.
 struct VerifyOptions {
     std::optional<QDate> from;
     std::optional<QDate> to;
-    QString headFile;
+    QStringList headFiles;
+    QList<Receipt> receipts;
 };
 
 // One finding, in Czech. A ticket's findings name its number, year and id, and for a changed
@@ -46,7 +56,9 @@ struct VerifyReport {
     QString text() const; // the whole report, as --verify prints it
 };
 
-// Reads the register and vazlab and checks them. Throws vaha::Error when it cannot run (no
+// Reads the register and vazlab and checks them, all from one consistent read-only snapshot, so
+// that saves under way meanwhile are either wholly in it or not at all; writes nothing, and an
+// account that may only read the database will do. Throws vaha::Error when it cannot run (no
 // register, head file unreadable, connection failed).
 VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& options);
 
@@ -55,6 +67,7 @@ struct Head {
     qint64 position = 0;
     QString hash;
 };
+// Reads the file whole, so a pipe will do as well.
 QList<Head> readHeadFile(const QString& path);
 
 } // namespace vaha::registr

@@ -15,18 +15,27 @@ namespace vaha::registr {
 // Exit statuses of `vahaPLX --verify`.
 enum VerifyExit { kVerifySound = 0, kVerifyFindings = 1, kVerifyCannotRun = 2 };
 
-// The options of `--verify [FROM TO] [--head FILE]`: `days` empty or FROM and TO, dates as
-// 2025-07-01 or 1.7.2025; `headFile` empty for none. Empty with `error` set for days that do not
-// fit.
-std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QString& headFile,
-                                           QString& error);
+// What `--verify` is given besides the days.
+struct VerifyCommandOptions {
+    QStringList headFiles; // --head, each file (or pipe) of heads
+    QStringList receipts;  // --receipt POSITION:HASH
+    QString configFile;    // --config: the log-on settings; empty for ../trivon05.ini
+    QString user;          // --user: log on as this account instead of the settings' user
+    QString passwordFile;  // --password-file: its password, the file's first line
+};
+
+// The options of `--verify [FROM TO] [--head FILE]... [--receipt POSITION:HASH]...`: `days`
+// empty or FROM and TO, dates as 2025-07-01 or 1.7.2025. Empty with `error` set for values that
+// do not fit.
+std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QStringList& headFiles,
+                                           const QStringList& receipts, QString& error);
 
 // Checks the register over `connection` and prints the report to `out` (the reason it cannot
 // run to `err`); returns the exit status.
 int runVerify(db::Connection& connection, const VerifyOptions& options, FILE* out, FILE* err);
 
-// `vahaPLX --verify [FROM TO] [--head FILE]`: connects with the site's log-on settings and runs
-// the check.
-int runVerifyCommand(const QStringList& days, const QString& headFile);
+// `vahaPLX --verify …`: connects with the site's log-on settings (or the account given) without
+// writing anything, and runs the check.
+int runVerifyCommand(const QStringList& days, const VerifyCommandOptions& command);
 
 } // namespace vaha::registr

@@ -134,6 +134,8 @@ bool connectDatabase(db::Connection& connection, const ConnectOptions& options) 
     } catch (const Error&) {
         return false;
     }
+    if (!options.writeStartLog)
+        return true;
 
     // Names from outside the program are stored as near as the session's code page allows:
     // an unusual user or computer name never stops the start.
@@ -149,9 +151,25 @@ bool connectDatabase(db::Connection& connection, const ConnectOptions& options) 
 }
 
 void connectForCommand(db::Connection& connection) {
-    const QString settingsFile = QString::fromUtf16(kSharedConfigFile);
+    connectForCommand(connection, CommandLogon{});
+}
+
+void connectForCommand(db::Connection& connection, const CommandLogon& logon) {
+    const QString settingsFile =
+        logon.configFile.isEmpty() ? QString::fromUtf16(kSharedConfigFile) : logon.configFile;
     const LogonSettings s = applyLogonSettings(connection, settingsFile, QString());
-    connectDatabase(connection, ConnectOptions::fromLogon(s, settingsFile));
+    if (!logon.user.isEmpty()) {
+        if (!cp1250::canEncode(logon.user) || !cp1250::canEncode(logon.password)) {
+            throw Error(QStringLiteral("Jméno uživatele nebo heslo obsahuje znak, který kódová "
+                                       "stránka Windows-1250 nezná; server by místo něj dostal "
+                                       "„?“ a přihlášení by selhalo."));
+        }
+        connection.setUser(logon.user);
+        connection.setPassword(logon.password);
+    }
+    ConnectOptions options = ConnectOptions::fromLogon(s, settingsFile);
+    options.writeStartLog = logon.writeStartLog;
+    connectDatabase(connection, options);
     // The routine fails silently; connecting again raises the server's reason.
     if (!connection.isConnected())
         connection.connect();

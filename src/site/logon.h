@@ -20,7 +20,8 @@ struct ConnectOptions {
     QString pc;       // the workstation number, for the log row
     QString stredisko;
     QString modul = QStringLiteral("Váha PLX");
-    QString settingsFile; // where the port texts came from, for the error naming them
+    QString settingsFile;      // where the port texts came from, for the error naming them
+    bool writeStartLog = true; // false: the connect leaves no start-up row (a check writes nothing)
 
     // The program's own: the ports and the workstation of the log-on settings read from
     // `settingsFile`.
@@ -56,8 +57,18 @@ QString startLogStatement(db::Connection& connection, const QString& modul, cons
 // optional sign, blanks around it; throws "'text' is not a valid integer value".
 int strToInt(const QString& text);
 
+// How a batch command logs on: the shared configuration file (or another settings file) and,
+// for an inspector, an account of its own instead of the settings' user.
+struct CommandLogon {
+    QString configFile; // empty: ../trivon05.ini
+    QString user;       // empty: the settings' user and password
+    QString password;
+    bool writeStartLog = true;
+};
+
 // Connects as the main window does, for a batch command: the log-on settings of the shared
 // configuration file and the connect routine. Raises the server's reason when it cannot.
 void connectForCommand(db::Connection& connection);
+void connectForCommand(db::Connection& connection, const CommandLogon& logon);
 
 } // namespace vaha::site

@@ -1,5 +1,6 @@
 #include "tickets/ticketeditor.h"
 
+#include "db/dberror.h"
 #include "site/appcontext.h"
 #include "tickets/repeatedanswer.h"
 #include "tickets/scaleexchange.h"
@@ -50,7 +51,23 @@ void TicketEditor::create(const IniFile& programConfig, const QString& programCo
 void TicketEditor::run(const QStringList& lines) {
     m_tableStatements.close();
     m_tableStatements.setSql(lines);
-    m_tableStatements.execSql();
+    try {
+        m_tableStatements.execSql();
+    } catch (const db::DbError& e) {
+        // ER_TABLEACCESS_DENIED_ERROR: the database user may make the working tables of the
+        // site's listed workstations only.
+        constexpr unsigned kTableAccessDenied = 1142;
+        if (e.code() != kTableAccessDenied)
+            throw;
+        throw Error(QStringLiteral("Pracoviště číslo %1 (CisloPC) nemá v databázi právo na svou "
+                                   "pracovní tabulku %2: není mezi pracovišti, která správce "
+                                   "databáze povolil. Správce ho doplní příkazem "
+                                   "vahaplx-setup-database --workstations (např. "
+                                   "--workstations 1-12,%1), nebo v trivon05.ini uveďte číslo "
+                                   "povoleného pracoviště. Lístek nelze otevřít.\nOdpověď "
+                                   "serveru: %3")
+                        .arg(m_context.workstation, m_context.workingTable(), e.message()));
+    }
 }
 
 void TicketEditor::open() {

@@ -256,7 +256,9 @@ void TicketSave::capturePosted() {
 }
 
 bool TicketSave::retryable(const db::DbError& e) const {
-    if (e.isRetryableLockError() || registr::isHeadTaken(e))
+    // Another save taking the register's head first on a cluster's other node is reported by
+    // the register's trigger as a deadlock too.
+    if (e.isRetryableLockError())
         return true;
     // Only a new ticket takes a number; a duplicate of any other key will not go away.
     return m_isNew && e.isDuplicateKey() && e.message().contains(kNumberKey);
@@ -264,6 +266,10 @@ bool TicketSave::retryable(const db::DbError& e) const {
 
 void TicketSave::runTransaction() {
     db::Connection& connection = m_editor.context().connection;
+    // Who saves and why, for the register's row that the server appends at the insert; a text
+    // that Windows-1250 cannot hold stops the save before anything is sent.
+    const QString identity = registr::identityStatement(
+        registr::thisWorkstation(m_editor.context().workstation, m_reason));
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -271,6 +277,7 @@ void TicketSave::runTransaction() {
         Stage stage = Stage::Checks;
         try {
             connection.execute(QStringLiteral("BEGIN"));
+            connection.execute(identity);
             checkClaim();
             // The first run follows the check of the posted row at once; a later one reads the
             // table again, as the runs before it and the pause between left it.
@@ -291,9 +298,10 @@ void TicketSave::runTransaction() {
             if (m_isNew)
                 m_ticketId = int(connection.lastInsertId());
             writeSaveToken();
-            m_registered = registr::appendVersion(
-                connection, registr::thisWorkstation(m_editor.context().workstation, m_reason),
-                m_ticketId);
+            const auto appended = registr::appendedVersion(connection);
+            if (!appended)
+                refuse(registr::registerTriggersMissingText());
+            m_registered = *appended;
             stage = Stage::Commit;
             connection.execute(QStringLiteral("commit"));
             m_outcome = Outcome::Saved;

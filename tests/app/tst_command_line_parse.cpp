@@ -68,6 +68,9 @@ private Q_SLOTS:
             CommandAction::Batch, "verify", {"1.3.2025", "31.3.2025"}, {}, "h.log");
         row("--verify --head without file", {"--verify", "--head"}, CommandAction::Wrong, "verify",
             {}, verifyUsage);
+        row("--verify, two --head files kept in order",
+            {"--verify", "--head", "a.log", "--head", "/dev/fd/63"}, CommandAction::Batch, "verify",
+            {}, {}, "a.log|/dev/fd/63");
         row("--verify with three values", {"--verify", "1.3.2025", "2.3.2025", "3.3.2025"},
             CommandAction::Wrong, "verify", {}, verifyUsage);
         row("--head without --verify", {"--pdf", "61", "a.pdf", "--head", "h.log"},
@@ -86,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(line.command() ? line.command()->name.toString() : QString(), command);
         if (action == CommandAction::Batch) {
             QCOMPARE(line.batchArguments().values, values);
-            QCOMPARE(line.batchArguments().options.value(QStringLiteral("head")), head);
+            QCOMPARE(line.batchArguments().options.value(QStringLiteral("head")).join(u'|'), head);
             QCOMPARE(line.batchArguments().options.size(), head.isEmpty() ? 0 : 1);
         }
         QVERIFY2(line.errorText().startsWith(error), qPrintable(line.errorText()));

@@ -6,6 +6,7 @@
 // message.
 #include "db/connection.h"
 #include "db/query.h"
+#include "register/verify.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
 #include "support/testdatabase.h"
@@ -90,17 +91,18 @@ class TestSetupDatabase : public QObject {
     }
 
     // Logs on and saves a ticket as a workstation does, as the program's user; its number.
-    int saveAsProgramUser(int id, const QString& plate) {
+    int saveAsProgramUser(int id, const QString& plate,
+                          const QString& workstation = QStringLiteral("5")) {
         AppContext context;
         context.connection.setHost(TestDatabase::host());
         context.connection.setPort(TestDatabase::port());
         context.connection.setUser(m_user);
         context.connection.setPassword(m_password);
         context.connection.setDatabase(m_database);
-        context.workstation = QStringLiteral("5");
+        context.workstation = workstation;
         site::ConnectOptions options;
         options.sqlPort = QString::number(TestDatabase::port());
-        options.pc = "5";
+        options.pc = workstation;
         options.stredisko = "1";
         options.modul = "vahaPLX";
         if (!site::connectDatabase(context.connection, options))
@@ -149,9 +151,8 @@ private Q_SLOTS:
                                     QStringLiteral("Migrace migrate-numbering.sql:"),
                                     QStringLiteral("Uživatel %1@% založen.").arg(m_user),
                                     QStringLiteral("Migrace migrate-register.sql:"),
-                                    QStringLiteral("Registr vážních lístků: uživatel %1 do něj "
-                                                   "smí jen přidávat řádky a číst je")
-                                        .arg(m_user)})
+                                    QStringLiteral("Registr vážních lístků: spouště "
+                                                   "nainstalovány")})
             QVERIFY2(run.output.contains(said), qPrintable(run.output));
         QVERIFY(!run.output.contains(QStringLiteral("Pozor")));
         TestDatabase root(QStringLiteral("setup_root"), false);
@@ -165,12 +166,30 @@ private Q_SLOTS:
                                             "information_schema.schemata where schema_name = '") +
                              m_database + u'\''),
                  QStringLiteral("cp1250"));
-        // Exactly these privileges, on the site's database alone.
+        // Exactly these privileges, on the site's database alone: reading it all, writing rows
+        // of the tables the program writes, and making only the working tables of the listed
+        // workstations (1-99 unless told).
         QCOMPARE(root.scalar(QStringLiteral("select group_concat(privilege_type order by "
                                             "privilege_type) from information_schema."
                                             "schema_privileges where grantee = \"'%1'@'%'\"")
                                  .arg(m_user)),
-                 QStringLiteral("CREATE,DELETE,DROP,INSERT,SELECT,UPDATE"));
+                 QStringLiteral("SELECT"));
+        QCOMPARE(root.scalar(QStringLiteral("select group_concat(concat(table_name, ':', "
+                                            "privilege_type) order by table_name, "
+                                            "privilege_type) from information_schema."
+                                            "table_privileges where grantee = \"'%1'@'%'\" and "
+                                            "table_name not like 'tmp%'")
+                                 .arg(m_user)),
+                 QStringLiteral("historiem:INSERT,vazlab:DELETE,vazlab:INSERT,vazlabpracoviste:"
+                                "DELETE,vazlabpracoviste:INSERT,vazlabpracoviste:UPDATE,"
+                                "vazlabulozeni:INSERT"));
+        QCOMPARE(root.scalar(QStringLiteral("select concat(count(distinct table_name), ' ', "
+                                            "group_concat(distinct privilege_type order by "
+                                            "privilege_type)) from information_schema."
+                                            "table_privileges where grantee = \"'%1'@'%'\" and "
+                                            "table_name like 'tmp%'")
+                                 .arg(m_user)),
+                 QStringLiteral("99 CREATE,DELETE,DROP,INSERT,SELECT,UPDATE"));
         QCOMPARE(root.scalarInt(QStringLiteral("select count(*) from information_schema."
                                                "user_privileges where grantee = \"'%1'@'%'\" "
                                                "and privilege_type <> 'USAGE'")
@@ -197,32 +216,70 @@ private Q_SLOTS:
             root.scalarInt(QStringLiteral("select count(*) from %1.historiem").arg(m_database)), 3);
     }
 
-    // The register takes the program user's new rows and shows them, but refuses to change or
-    // delete one, and the user cannot take the refusal away.
-    void theProgramsUserCannotChangeTheRegister() {
+    // What a workstation's account could try against the record, each refused by the server:
+    // the register's rows, its definitions and triggers, the ticket table's definition, the
+    // database itself, an update of a stored ticket.
+    void theProgramsUserCannotRewriteTheRecord_data() {
+        QTest::addColumn<QString>("statement");
+        const QString row = QStringLiteral(
+            "insert into vazlabregistr (poradi, idlistku, verze, cislodokla, zapsano, predchozi, "
+            "obsah, otisk) values (%1, 1, 9, 1, now(), (select otisk from vazlabregistr where "
+            "poradi = 3), 'id=1\\n', repeat('1', 64))");
+        QTest::newRow("change a register row")
+            << QStringLiteral("update vazlabregistr set duvod = 'jinak' where poradi = 1");
+        QTest::newRow("delete a register row")
+            << QStringLiteral("delete from vazlabregistr where poradi = 3");
+        QTest::newRow("append a register row") << row.arg(4);
+        QTest::newRow("append at the largest position")
+            << row.arg(QStringLiteral("9223372036854775807"));
+        QTest::newRow("truncate the register") << QStringLiteral("truncate table vazlabregistr");
+        QTest::newRow("drop the register") << QStringLiteral("drop table vazlabregistr");
+        QTest::newRow("make a table") << QStringLiteral("create table vazlabregistr2 (a int)");
+        QTest::newRow("alter the ticket table") << QStringLiteral(
+            "alter table vazlab modify poznamka varchar(100) character set utf8mb4");
+        QTest::newRow("drop a register trigger")
+            << QStringLiteral("drop trigger vazlabregistr_bez_zmen");
+        QTest::newRow("drop the append trigger")
+            << QStringLiteral("drop trigger vazlab_registr_vlozeni");
+        QTest::newRow("add a trigger")
+            << QStringLiteral("create trigger vazlab_x before insert on vazlab for each row set "
+                              "new.brutto = 0");
+        QTest::newRow("replace the triggers' view")
+            << QStringLiteral("create or replace view vazlabregistr_spouste as select 1");
+        QTest::newRow("update a stored ticket")
+            << QStringLiteral("update vazlab set brutto = brutto + 100");
+        QTest::newRow("make another workstation's table")
+            << QStringLiteral("create table tmp100vaha (a int)");
+        QTest::newRow("drop the database") << QStringLiteral("drop database ") + m_database;
+    }
+    void theProgramsUserCannotRewriteTheRecord() {
+        QFETCH(QString, statement);
         auto own = asProgramUser(m_database);
         own->connect();
-        db::Query rows(own.get());
-        rows.addLine(QStringLiteral("select count(*) from vazlabregistr"));
-        rows.open();
-        QCOMPARE(rows.asInt(0), 3); // the saves of theProgramsUserSavesTickets
-        const char* const ownTrigger = "create trigger vazlabregistr_x before insert on "
-                                       "vazlabregistr for each row set new.duvod = ''";
-        for (const char* statement :
-             {"update vazlabregistr set duvod = 'jinak' where poradi = 1",
-              "delete from vazlabregistr where poradi = 3", "drop trigger vazlabregistr_bez_zmen",
-              "drop trigger vazlabregistr_bez_mazani", ownTrigger}) {
-            QVERIFY_THROWS_EXCEPTION(db::DbError, own->execute(QString::fromLatin1(statement)));
-        }
+        QVERIFY_THROWS_EXCEPTION(db::DbError, own->execute(statement));
         TestDatabase root(QStringLiteral("setup_root"), false);
-        QCOMPARE(root.scalar(QStringLiteral("select concat(count(*), ':', group_concat(duvod "
-                                            "separator '')) from %1.vazlabregistr")
+        // The saves of theProgramsUserSavesTickets, as they were.
+        QCOMPARE(root.scalar(QStringLiteral("select concat(count(*), ':', max(poradi), ':', "
+                                            "group_concat(duvod separator '')) from "
+                                            "%1.vazlabregistr")
                                  .arg(m_database)),
-                 QStringLiteral("3:"));
+                 QStringLiteral("3:3:"));
         QCOMPARE(root.scalarInt(QStringLiteral("select count(*) from information_schema.triggers "
                                                "where trigger_schema = '%1'")
                                     .arg(m_database)),
-                 2);
+                 4);
+    }
+
+    // A workstation whose number the set-up did not list cannot make its working table, and is
+    // told which command lists it.
+    void anUnlistedWorkstationIsToldTheCommand() {
+        try {
+            saveAsProgramUser(0, QStringLiteral("9Z9 9999"), QStringLiteral("100"));
+            QFAIL("an unlisted workstation opened a ticket");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("vahaplx-setup-database --workstations")),
+                     qPrintable(e.message()));
+        }
     }
 
     void theProgramsUserReachesNoOtherDatabase() {
@@ -273,6 +330,54 @@ private Q_SLOTS:
                  1);
         // The user still works, with the password it had.
         QCOMPARE(saveAsProgramUser(0, QStringLiteral("3C3 0003")), 3);
+    }
+
+    // The listed workstations get their working tables, and those no longer listed lose them;
+    // an inspector reads the database and nothing else, and checks the register with that.
+    void workstationsAndInspector() {
+        TestDatabase root(QStringLiteral("setup_root"), false);
+        const QString inspector = m_user + QStringLiteral("_k");
+        Run run = setup({QStringLiteral("--user"), m_user, QStringLiteral("--workstations"),
+                         QStringLiteral("1-3, 5,A7"), QStringLiteral("--inspector-user"), inspector,
+                         QStringLiteral("--inspector-password-file"),
+                         writeFile(QStringLiteral("inspector.pw"), QStringLiteral("jen-cist"))},
+                        m_adminPassword);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QCOMPARE(root.scalar(QStringLiteral("select group_concat(distinct table_name order by "
+                                            "table_name) from information_schema."
+                                            "table_privileges where grantee = \"'%1'@'%'\" and "
+                                            "table_name like 'tmp%'")
+                                 .arg(m_user)),
+                 QStringLiteral("tmp1vaha,tmp2vaha,tmp3vaha,tmp5vaha,tmpA7vaha"));
+        QCOMPARE(root.scalar(QStringLiteral("select group_concat(privilege_type) from "
+                                            "information_schema.schema_privileges where grantee "
+                                            "= \"'%1'@'%'\"")
+                                 .arg(inspector)),
+                 QStringLiteral("SELECT"));
+        QCOMPARE(root.scalarInt(QStringLiteral("select count(*) from information_schema."
+                                               "table_privileges where grantee = \"'%1'@'%'\"")
+                                    .arg(inspector)),
+                 0);
+        QCOMPARE(saveAsProgramUser(0, QStringLiteral("4D4 0004")), 4);
+
+        db::Connection own;
+        own.setHost(TestDatabase::host());
+        own.setPort(TestDatabase::port());
+        own.setUser(inspector);
+        own.setPassword(QStringLiteral("jen-cist"));
+        own.setDatabase(m_database);
+        own.connect();
+        const registr::VerifyReport report = registr::verifyRegister(own, {});
+        QString findings;
+        for (const registr::Finding& f : report.findings)
+            findings += f.line() + u'\n';
+        QVERIFY2(report.sound(), qPrintable(findings));
+        QVERIFY(report.rows >= 4);
+        QVERIFY_THROWS_EXCEPTION(
+            db::DbError, own.execute(QStringLiteral("insert into historiem (modul) values ('x')")));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 own.execute(QStringLiteral("create table tmp1vaha (a int)")));
+        root.exec(QStringLiteral("drop user '%1'@'%'").arg(inspector));
     }
 
     void failuresEndWithAClearMessage_data() {

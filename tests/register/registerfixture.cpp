@@ -12,6 +12,8 @@ namespace vaha::test {
 
 RegisterSite::RegisterSite() {
     m_f.seedLookups();
+    // Tickets of the years before the register: the database had no register's triggers then.
+    db().exec(QStringLiteral("drop trigger vazlab_registr_vlozeni"));
     for (const int number : {1, 2, 4})
         m_f.insertTicket(QStringLiteral("2024-03-0%1").arg(number), number,
                          QStringLiteral("brutto, tara, netto, poznamka"),
@@ -26,6 +28,7 @@ RegisterSite::RegisterSite() {
 
 void migrateRegister(const TestDatabase& db) {
     db.runSqlFileWithClient(QStringLiteral("migrate-register.sql"));
+    db.runSqlFileWithClient(QStringLiteral("register-server.sql"));
 }
 
 namespace {

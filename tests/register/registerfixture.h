@@ -7,7 +7,8 @@
 
 namespace vaha::test {
 
-// sql/migrate-register.sql through the mariadb client, as a site runs it.
+// sql/migrate-register.sql and then the register's triggers (sql/register-server.sql) through
+// the mariadb client, as the set-up runs them.
 void migrateRegister(const TestDatabase& db);
 
 // A site with a register: tickets taken over by the migration (2024: numbers 1, 2 and 4) and

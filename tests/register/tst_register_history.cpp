@@ -156,7 +156,7 @@ private Q_SLOTS:
             registr::loadTicketHistory(bare.context().connection, 1);
             QFAIL("read a missing register");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(u"migrate-register.sql"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(u"vahaplx-setup-database"), qPrintable(e.message()));
         }
     }
 };

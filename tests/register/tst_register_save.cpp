@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace vaha;
 using vaha::test::TestDatabase;
@@ -98,10 +99,17 @@ private Q_SLOTS:
                  qPrintable(capturedMessages().join(u'\n')));
     }
 
-    // A database without the register (not migrated) saves nothing and names the script.
+    // A database without the register, or without the triggers that write it, saves nothing
+    // and names the set-up command; the operator keeps the ticket.
+    void missingRegisterRefusesTheSave_data() {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("no register table") << "drop table vazlabregistr";
+        QTest::newRow("no register trigger") << "drop trigger vazlab_registr_vlozeni";
+    }
     void missingRegisterRefusesTheSave() {
+        QFETCH(QString, statement);
         TicketFixture f;
-        f.db().exec(QStringLiteral("drop table vazlabregistr"));
+        f.db().exec(statement);
         tickets::TicketSave* save = nullptr;
         std::unique_ptr<tickets::TicketSave> keep;
         std::unique_ptr<tickets::TicketEditor> editor;
@@ -109,17 +117,18 @@ private Q_SLOTS:
             saveNew(f, save, keep, editor);
             QFAIL("saved without a register");
         } catch (const Error& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("sql/migrate-register.sql")),
+            QVERIFY2(e.message().contains(QStringLiteral("vahaplx-setup-database")),
                      qPrintable(e.message()));
         }
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 0);
         QVERIFY(editor->workingRow().isEditing()); // the operator keeps the ticket
     }
 
-    // Workstations saving at one moment append to one chain: no two rows link to one head.
+    // Workstations saving at one moment append to one chain: no two rows link to one head. The
+    // check run meanwhile, again and again, reads one consistent state: never a finding.
     void concurrentSavesKeepOneChain() {
         const int workstations = 4;
-        const int saves = 15;
+        const int saves = 40;
         TicketFixture f;
         f.seedLookups();
         const QString tool = test::toolPath(QStringLiteral("vaha-stress-save"));
@@ -134,8 +143,26 @@ private Q_SLOTS:
                             QString::number(startAt), "--dir", m_tmp.path()});
             processes.push_back(std::move(p));
         }
+        const auto running = [&processes] {
+            return std::any_of(processes.begin(), processes.end(),
+                               [](const auto& p) { return p->state() != QProcess::NotRunning; });
+        };
+        auto checker = f.db().connect();
+        int checksWhileSaving = 0;
+        while (QDateTime::currentMSecsSinceEpoch() < startAt)
+            QTest::qWait(50);
+        while (running()) {
+            const qint64 rowsBefore = f.db().scalarInt("select count(*) from vazlabregistr");
+            const registr::VerifyReport during =
+                registr::verifyRegister(*checker, registr::VerifyOptions{});
+            QVERIFY2(during.sound(), qPrintable(findingsText(during)));
+            if (rowsBefore > 0 && running())
+                ++checksWhileSaving;
+            QTest::qWait(20);
+        }
+        QVERIFY2(checksWhileSaving >= 5, qPrintable(QString::number(checksWhileSaving)));
         for (auto& p : processes) {
-            QVERIFY(p->waitForFinished(240000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
             QVERIFY2(p->exitCode() == 0, qPrintable(p->readAllStandardError()));
         }
         const int total = workstations * saves;

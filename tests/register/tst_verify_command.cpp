@@ -7,6 +7,7 @@
 #include "support/testutil.h"
 #include "util/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -47,7 +48,8 @@ class TestVerifyCommand : public QObject {
 
     // The installed program run from work/ with `arguments` and no display, logged on to `db`
     // on `port` (0: the test server's).
-    Outcome run(const TestDatabase& db, const QStringList& arguments, int port = 0) {
+    Outcome run(const TestDatabase& db, const QStringList& arguments, int port = 0,
+                const QByteArray& input = {}) {
         test::writeFile(m_place.filePath(QStringLiteral("trivon05.ini")), db.logonSection(port));
         QProcess p;
         p.setWorkingDirectory(m_place.filePath(QStringLiteral("work")));
@@ -56,6 +58,8 @@ class TestVerifyCommand : public QObject {
         env.remove(QStringLiteral("DISPLAY"));
         p.setProcessEnvironment(env);
         p.start(m_place.filePath(QStringLiteral("program/vahaPLX")), arguments);
+        p.write(input);
+        p.closeWriteChannel();
         if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
             return {-1, {}, QStringLiteral("the program did not end by itself")};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -111,6 +115,11 @@ private Q_SLOTS:
                                      << true << 2 << "registr vážních lístků";
         QTest::newRow("head file missing") << QStringList{} << QStringList{"--head", "nowhere.log"}
                                            << true << 2 << "nowhere.log“ nelze číst";
+        QTest::newRow("receipt of another version")
+            << QStringList{} << QStringList{"--receipt", "5:0123456789abcdef"} << true << 1
+            << "Doklad 5:0123456789abcdef";
+        QTest::newRow("receipt too short")
+            << QStringList{} << QStringList{"--receipt", "5:0123"} << true << 2 << "použití";
         QTest::newRow("one date only")
             << QStringList{} << QStringList{"2026-01-01"} << true << 2 << "použití";
     }
@@ -135,6 +144,52 @@ private Q_SLOTS:
         // A check that cannot run prints no report; one that runs, no reason it could not.
         QCOMPARE(verify.out.isEmpty(), exitCode == 2);
         QCOMPARE(verify.err.contains(QStringLiteral("vahaPLX --verify")), exitCode == 2);
+    }
+
+    // An inspector checks with an account that may only read, against heads from two places
+    // (one of them a pipe) and a receipt; the check leaves no trace in the database.
+    void inspectorChecksReadOnly() {
+        TestDatabase db(QStringLiteral("inspector"));
+        generate(db, 100);
+        const QString inspector =
+            QStringLiteral("vaha_insp_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("drop user if exists '%1'@'%'").arg(inspector));
+        db.exec(QStringLiteral("create user '%1'@'%' identified by 'jen-cist'").arg(inspector));
+        db.exec(QStringLiteral("grant select on `%1`.* to '%2'@'%'").arg(db.name(), inspector));
+        test::writeFile(m_place.filePath(QStringLiteral("work/inspector.pw")), "jen-cist\n");
+        const QString head10 =
+            QStringLiteral("10 ") +
+            db.scalar(QStringLiteral("select otisk from vazlabregistr where poradi = 10"));
+        test::writeFile(m_place.filePath(QStringLiteral("work/witness.log")),
+                        head10.toUtf8() + '\n');
+        const QString receipt = QStringLiteral("20:") +
+                                db.scalar(QStringLiteral(
+                                    "select left(otisk, 16) from vazlabregistr where poradi = 20"));
+        const qint64 logRows = db.scalarInt("select count(*) from historiem");
+        const QStringList arguments = {QStringLiteral("--verify"),
+                                       QStringLiteral("--user"),
+                                       inspector,
+                                       QStringLiteral("--password-file"),
+                                       QStringLiteral("inspector.pw"),
+                                       QStringLiteral("--head"),
+                                       QStringLiteral("witness.log"),
+                                       QStringLiteral("--head"),
+                                       QStringLiteral("/dev/stdin"),
+                                       QStringLiteral("--receipt"),
+                                       receipt};
+        const QByteArray piped =
+            "2026-12-13 08:00:00 hlava registru 30 " +
+            db.scalar(QStringLiteral("select otisk from vazlabregistr where poradi = 30"))
+                .toLatin1() +
+            '\n';
+        const Outcome sound = run(db, arguments, 0, piped);
+        QVERIFY2(sound.code == 0, qPrintable(sound.out + sound.err));
+        QCOMPARE(db.scalarInt("select count(*) from historiem"), logRows);
+        // The piped head is read too: a wrong one is found.
+        const Outcome wrong = run(db, arguments, 0, "30 " + QByteArray(64, 'b') + '\n');
+        QVERIFY2(wrong.code == 1 && wrong.out.contains(QStringLiteral("Hlava registru pořadí 30")),
+                 qPrintable(wrong.out + wrong.err));
+        db.exec(QStringLiteral("drop user '%1'@'%'").arg(inspector));
     }
 };
 

@@ -93,8 +93,11 @@ TestDatabase::TestDatabase(const QString& tag, bool withSchema) {
     m_admin->execute(QStringLiteral("USE `%1`").arg(m_name));
     m_admin->setDatabase(m_name);
     m_admin->execute(QStringLiteral("set @@session.sql_mode=\"\""));
-    if (withSchema)
+    if (withSchema) {
         runScriptFile(sourceDir() + QStringLiteral("/sql/schema.sql"));
+        // The register's triggers, as the set-up installs them after the schema.
+        runSqlFileWithClient(QStringLiteral("register-server.sql"));
+    }
 }
 
 TestDatabase::~TestDatabase() {

@@ -182,9 +182,10 @@ public:
     }
 
     // The chain goes on from its head.
-    void setHead(qint64 position, const QByteArray& hash) {
+    void setHead(qint64 position, const QByteArray& hash, const QByteArray& savedAt) {
         m_position = position;
         m_head = hash;
+        m_lastSavedAt = savedAt;
     }
 
     qint64 tickets() const { return m_tickets; }
@@ -197,6 +198,10 @@ private:
         ++m_rows;
         row.position = ++m_position;
         row.previous = m_head;
+        // The server's time of a save never goes back along the chain.
+        if (row.savedAt < m_lastSavedAt)
+            row.savedAt = m_lastSavedAt;
+        m_lastSavedAt = row.savedAt;
         row.hash = registr::rowHash(row);
         m_head = row.hash;
         m_writer.add(row);
@@ -212,6 +217,7 @@ private:
     qint64 m_rows = 0;
     qint64 m_position = 0;
     QByteArray m_head = registr::genesisHash();
+    QByteArray m_lastSavedAt;
     std::deque<RegisterRow> m_later;
 };
 
@@ -253,11 +259,13 @@ int main(int argc, char** argv) {
         RowWriter writer(writing);
         Filler filler(writer, parser.value(secondEvery).toInt());
         db::Query head(&writing);
-        head.addLine(QStringLiteral("select poradi, otisk from ") + QLatin1String(registr::kTable) +
+        head.addLine(QStringLiteral("select poradi, otisk, zapsano from ") +
+                     QLatin1String(registr::kTable) +
                      QStringLiteral(" order by poradi desc limit 1"));
         head.open();
         if (!head.isEmpty())
-            filler.setHead(head.asInt(0), head.raw(1).value_or("").toByteArray());
+            filler.setHead(head.asInt(0), head.raw(1).value_or("").toByteArray(),
+                           head.raw(2).value_or("").toByteArray());
         db::Query columns(&writing);
         columns.addLine(QStringLiteral("select * from vazlab limit 0"));
         columns.open();

@@ -50,7 +50,8 @@ stress_server() {
 stress_database() {
     work=$build/$1-run
     db=stress
-    "$root/tools/dbserver" load "$build/$1" "$port" "$db" "$root/sql/schema.sql"
+    "$root/tools/dbserver" load "$build/$1" "$port" "$db" "$root/sql/schema.sql" \
+        "$root/sql/register-server.sql"
     sql -e "INSERT INTO adresar (ico, kod_platce, kodpar, nazevpodni, sidlo, ulicecislo, psc, posta)
             VALUES ('12345678', 'CZ12345678', 'P001', 'Zemědělská a.s.', 'Hrušovany',
                     'Hlavní 1', '66462', 'Hrušovany u Brna');
