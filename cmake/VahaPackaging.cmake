@@ -10,6 +10,12 @@
 #   /usr/share/doc/vahaplx                README.md and docs/
 #   /usr/bin/vahaplx-setup-database       prepares the site's database server (tools/setup-database)
 #   /usr/share/vahaplx/sql/               its reference schema and migration scripts
+#   /usr/lib/vahaplx/inspector/vahaPLX    the inspector's copy of the program, where only root
+#   /usr/bin/vahaplx-verify               writes, and the command that runs its --verify
+#   /usr/lib/vahaplx/vahaplx-svedek       the head witness (tools/witness), run as its own user
+#   /lib/systemd/system/vahaplx-svedek.*  by its timer every 5 minutes
+#   /usr/share/vahaplx/svedek.cnf         its option file's example, copied by postinst to
+#                                         /etc/vahaplx/svedek.cnf when that is missing
 set(VAHA_PACKAGE_MAINTAINER "vahaPLX <vahaplx@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 
@@ -36,6 +42,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/sql/schema.sql DESTINATION usr/share/vahaplx
 file(GLOB _vaha_migrations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sql/migrate-*.sql)
 install(FILES ${_vaha_migrations} DESTINATION usr/share/vahaplx/sql)
 
+# The witnesses an operator cannot reach (docs/register.md): the program directory is the
+# group's and self-update replaces the program there, so the inspector runs a copy that only
+# root writes; and the register's head goes to a file that only the witness's own user writes.
+install(TARGETS vahaPLX RUNTIME DESTINATION usr/lib/vahaplx/inspector)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/vahaplx-verify DESTINATION usr/bin)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/witness DESTINATION usr/lib/vahaplx
+        RENAME vahaplx-svedek)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/vahaplx-svedek.service
+              ${PROJECT_SOURCE_DIR}/packaging/vahaplx-svedek.timer
+        DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/svedek.cnf DESTINATION usr/share/vahaplx)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vahaplx)
 set(CPACK_PACKAGE_VENDOR vahaPLX)
@@ -52,17 +70,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # qt6-translations-l10n: the Czech texts of Qt's own dialogs (buttons, file and print dialogs).
 # libqt6charts6: the overview's chart is a module the program carries in itself and loads at
 # first use, so the libraries it needs are not among those the program itself links.
-# mariadb-client-core: the client that vahaplx-setup-database runs (a workstation works without
-# it, so it is only recommended).
+# mariadb-client-core: the client that the head witness and vahaplx-setup-database run.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "adduser, fonts-dejavu-core | fonts-liberation2, qt6-translations-l10n, libqt6charts6 (>= 6.4)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mariadb-client-core | default-mysql-client-core")
+    "adduser, fonts-dejavu-core | fonts-liberation2, qt6-translations-l10n, libqt6charts6 (>= 6.4), \
+mariadb-client-core | default-mysql-client-core")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VAHA_PACKAGE_MAINTAINER})
 # postrm: remove keeps the site's files and says so; purge removes what the package made and
 # the group (a postrm also keeps the package known to dpkg after remove, so purge finds it).
+# prerm stops the witness's timer.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst
-    ${PROJECT_SOURCE_DIR}/packaging/postrm)
+    ${PROJECT_SOURCE_DIR}/packaging/prerm ${PROJECT_SOURCE_DIR}/packaging/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 if(VAHA_BUILD_COUNTER GREATER 0)
     set(CPACK_DEBIAN_PACKAGE_RELEASE ${VAHA_BUILD_COUNTER})
