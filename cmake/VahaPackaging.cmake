@@ -38,7 +38,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION usr/share/doc/vahaplx/
 # The database server's preparation: the command and what it loads (docs/install.md).
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/setup-database DESTINATION usr/bin
         RENAME vahaplx-setup-database)
-install(FILES ${PROJECT_SOURCE_DIR}/sql/schema.sql DESTINATION usr/share/vahaplx/sql)
+install(FILES ${PROJECT_SOURCE_DIR}/sql/schema.sql ${PROJECT_SOURCE_DIR}/sql/register-server.sql
+        DESTINATION usr/share/vahaplx/sql)
 file(GLOB _vaha_migrations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sql/migrate-*.sql)
 install(FILES ${_vaha_migrations} DESTINATION usr/share/vahaplx/sql)
 

@@ -29,7 +29,10 @@ QByteArray scriptText(const QString& path) {
 }
 
 QString migrate(const TestDatabase& db) {
-    return db.runWithClient(scriptText(numberingScript()));
+    const QString report = db.runWithClient(scriptText(numberingScript()));
+    // The set-up installs the register's triggers after the migrations, for the table as it is.
+    db.installRegisterServer();
+    return report;
 }
 
 // Where each top-level statement of a client script ends (offsets just past its delimiter,
@@ -65,6 +68,7 @@ QStringList migrationScripts() {
 std::unique_ptr<TestDatabase> oldSite() {
     auto db = std::make_unique<TestDatabase>(QStringLiteral("migration"));
     db->exec(QStringLiteral("alter table vazlab drop key vazlab_cislo, drop column rokdokladu"));
+    db->installRegisterServer();
     return db;
 }
 

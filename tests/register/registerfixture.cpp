@@ -72,7 +72,7 @@ registr::VerifyReport RegisterSite::verify(const registr::VerifyOptions& options
 }
 
 void RegisterSite::rehashFrom(qint64 position) {
-    db().exec(QStringLiteral("drop trigger vazlabregistr_bez_zmen"));
+    db().exec(QStringLiteral("drop trigger if exists vazlabregistr_bez_zmen"));
     db::Query q(&db().admin());
     q.addLine(QStringLiteral("select poradi, idlistku, verze, cislodokla, rokdokladu, zapsano, "
                              "pracoviste, uzivatel, pocitac, duvod, prevzato, predchozi, obsah, "

@@ -123,13 +123,14 @@ private Q_SLOTS:
             dialogs));
         QVERIFY(okEnabled);
         QCOMPARE(m_f->ticket(closedId, "poznamka"), QStringLiteral("x"));
-        QCOMPARE(lastReason(closedId), QStringLiteral("1:oprava poznámky na žádost řidiče"));
+        // Version 1 is the ticket as the fixture inserted it.
+        QCOMPARE(lastReason(closedId), QStringLiteral("2:oprava poznámky na žádost řidiče"));
 
         // An open ticket (no tare yet) is saved without the question.
         const int open = m_f->insertTicket("2031-01-03", 8, "brutto, tara", "30500, 0");
         QVERIFY(changeNote(open, nullptr, dialogs));
         QCOMPARE(dialogs, QStringList());
-        QCOMPARE(lastReason(open), QStringLiteral("1:"));
+        QCOMPARE(lastReason(open), QStringLiteral("2:"));
     }
 };
 

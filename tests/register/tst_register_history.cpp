@@ -122,7 +122,10 @@ private Q_SLOTS:
     }
 
     void aTicketWithoutVersionsHasNone() {
+        // Inserted while the register's trigger was away, as only an administrator can.
+        m_site->db().exec(QStringLiteral("drop trigger vazlab_registr_vlozeni"));
         const int id = m_site->fixture().insertTicket(QStringLiteral("2031-04-01"), 40);
+        m_site->db().installRegisterServer();
         const registr::TicketHistory h = history(id);
         QCOMPARE(h.ticketId, id);
         QVERIFY(h.versions.isEmpty());

@@ -217,6 +217,26 @@ private Q_SLOTS:
                  qPrintable(findingsText(with)));
     }
 
+    // The administrator empties the register and takes every ticket in afresh, a changed one
+    // among them: a chain sound in itself, found by the witness's copy of the head.
+    void registerTakenInAfreshIsFoundByHead() {
+        RegisterSite site;
+        const QString headFile = m_tmp.path() + QStringLiteral("/hlavy.log");
+        test::writeFile(headFile, QStringLiteral("2026-12-13 08:05:00 hlava registru %1 %2\n")
+                                      .arg(site.headPosition())
+                                      .arg(site.headHash())
+                                      .toUtf8());
+        site.db().exec(QStringLiteral("update vazlab set brutto = 31500 where id = %1")
+                           .arg(site.ticketId(2031, 1)));
+        site.db().exec(QStringLiteral("truncate table vazlabregistr"));
+        test::migrateRegister(site.db());
+        registr::VerifyOptions options;
+        options.headFiles = {headFile};
+        const QString findings = findingsText(site.verify(options));
+        QVERIFY2(findings.contains(QStringLiteral("Hlava registru pořadí 7")),
+                 qPrintable(findings));
+    }
+
     // A head the register no longer reaches: rows cut off at the end.
     void truncatedChainIsFoundByHead() {
         RegisterSite site;
@@ -294,6 +314,20 @@ private Q_SLOTS:
         QCOMPARE(inRange.tickets, 3);
         options.from = QDate(2024, 3, 1);
         QVERIFY(!site.verify(options).sound());
+
+        // A ticket counts in also by the day a version of it was saved: its date moved out of
+        // the range does not take it out of the check.
+        const QDate saved = QDate::fromString(
+            site.db().scalar(QStringLiteral("select date(zapsano) from vazlabregistr where "
+                                            "poradi = 7")),
+            Qt::ISODate);
+        site.db().exec(QStringLiteral("update vazlab set datum = '2040-01-01' where id = %1")
+                           .arg(site.ticketId(2031, 1)));
+        options.from = saved;
+        options.to = saved;
+        const QString moved = findingsText(site.verify(options));
+        QVERIFY2(moved.contains(QStringLiteral("sloupec datum: uloženo „2040-01-01“")),
+                 qPrintable(moved));
     }
 
     // The days, head files and receipts `--verify` was given (the command line has taken the

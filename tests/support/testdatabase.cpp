@@ -65,6 +65,30 @@ QString TestDatabase::runSqlFileWithClient(const QString& sqlFile, int timeoutMs
     return runWithClient(file.readAll(), timeoutMs);
 }
 
+void TestDatabase::installRegisterServer() const {
+    QFile file(sourceDir() + QStringLiteral("/sql/register-server.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read ") + file.fileName());
+    QStringList have;
+    db::Query columns(m_admin.get());
+    columns.addLine(QStringLiteral("select lower(column_name) from information_schema.columns "
+                                   "where table_schema = database() and table_name = 'vazlab'"));
+    columns.open();
+    for (columns.first(); !columns.eof(); columns.next())
+        have.append(columns.asString(0));
+    // A line of the ticket's content: "'column=', IFNULL(…NEW.`column`…), CHAR(10),".
+    static const QRegularExpression contentLine(
+        QStringLiteral("^\\s*'(\\w+)=', IFNULL\\((REPLACE\\(REPLACE\\(REPLACE\\()?NEW\\.`\\1`"));
+    QByteArray script;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch m = contentLine.match(QString::fromUtf8(line));
+        if (m.hasMatch() && !have.contains(m.captured(1).toLower()))
+            continue;
+        script += line + '\n';
+    }
+    runWithClient(script);
+}
+
 QString TestDatabase::sourceDir() {
     return requireEnv("VAHA_SOURCE_DIR");
 }
@@ -96,7 +120,7 @@ TestDatabase::TestDatabase(const QString& tag, bool withSchema) {
     if (withSchema) {
         runScriptFile(sourceDir() + QStringLiteral("/sql/schema.sql"));
         // The register's triggers, as the set-up installs them after the schema.
-        runSqlFileWithClient(QStringLiteral("register-server.sql"));
+        installRegisterServer();
     }
 }
 

@@ -37,6 +37,9 @@ public:
     qint64 scalarInt(const QString& statement);
 
     void loadDemoData();
+    // The register's triggers (sql/register-server.sql) as the set-up installs them: without
+    // the lines of ticket columns the table does not have.
+    void installRegisterServer() const;
 
     // The [LogON] section of trivon05.ini for this database as root over TCP, on `port` (0:
     // the test server's), followed by `extra` lines.

@@ -146,8 +146,10 @@ private Q_SLOTS:
         QFETCH(int, number);
         QFETCH(bool, backstop);
         TicketFixture f;
-        if (!backstop)
+        if (!backstop) {
             f.db().exec("alter table vazlab drop key vazlab_cislo, drop column rokdokladu");
+            f.db().installRegisterServer();
+        }
         for (const QString& t : existing)
             f.insertTicket(t.section(u':', 0, 0), t.section(u':', 1).toInt());
         auto e = open(f, 0);
