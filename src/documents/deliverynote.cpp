@@ -1,7 +1,10 @@
 #include "documents/deliverynote.h"
 
+#include "db/dberror.h"
 #include "db/query.h"
 #include "documents/querydataset.h"
+#include "register/append.h"
+#include "register/canonical.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
@@ -17,10 +20,34 @@ QString deliveryNoteTemplatePath() {
     return programDirectory() + QStringLiteral("/fr3/vaha1.fr3");
 }
 
-QStringList deliveryNoteSql(const QString& idText) {
-    // RUCNE: the mark beside the net weight when a weight of the ticket was typed by hand.
+namespace {
+
+// The receipt of a ticket the register holds no version of, or of a database without a register.
+QString noReceipt() {
+    return QStringLiteral("'Registr / Register: —'");
+}
+
+// The position and the first 16 digits of the hash of the ticket's last version: a scalar
+// subquery that the register's key (idlistku, verze) answers with one index lookup. The hash
+// is ASCII; converted, it joins the Windows-1250 texts without a mix of collations.
+QString receiptFromRegister() {
+    return QStringLiteral("ifnull((select concat('Registr / Register: ', r.poradi, ' · ', "
+                          "convert(left(r.otisk, 16) using cp1250)) from %1 r "
+                          "where r.idlistku = %2.%3 order by r.verze desc limit 1), %4)")
+        .arg(QLatin1String(registr::kTable), vocabulary::ticketTable(),
+             columnName(vocabulary::TicketColumn::Id), noReceipt());
+}
+
+} // namespace
+
+QStringList deliveryNoteSql(const QString& idText, Receipt receipt) {
+    // RUCNE: the mark beside the net weight when a weight of the ticket was typed by hand;
+    // REGISTR: the receipt line in the footer.
+    const QString receiptColumn =
+        receipt == Receipt::FromRegister ? receiptFromRegister() : noReceipt();
     return {QStringLiteral("select *, if(zdrojbrutto = 'R' or zdrojtara = 'R', 'ručně / manual', "
-                           "'') as rucne from ") +
+                           "'') as rucne, %1 as registr from ")
+                    .arg(receiptColumn) +
                 vocabulary::ticketTable(),
             QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
 }
@@ -29,7 +56,15 @@ bool loadDeliveryNote(report::ReportDocument& document, db::Query& query, const 
                       MissingTicket missing) {
     query.close();
     query.setSql(deliveryNoteSql(idText));
-    query.open();
+    try {
+        query.open();
+    } catch (const db::DbError& e) {
+        if (!registr::isRegisterMissing(e))
+            throw;
+        // A database not migrated to the register yet still prints its notes.
+        query.setSql(deliveryNoteSql(idText, Receipt::NoRegister));
+        query.open();
+    }
     if (missing == MissingTicket::Refused && query.isEmpty())
         throw Error(QStringLiteral("Vážní list s id %1 neexistuje.").arg(idText));
     setQueryDataSet(document, deliveryNoteDataSet(), &query);

@@ -1,12 +1,14 @@
 // The delivery note of a stored ticket, rendered through the supplied template to PDF and read
 // back with poppler: every text of the layout at its place, values from the ticket, variables
-// with their defaults, real text in embedded fonts, metadata naming the program.
+// with their defaults, real text in embedded fonts, metadata naming the program, the marks the
+// program adds (a typed weight, the register's receipt).
 #include "db/query.h"
 #include "documents/deliverynote.h"
 #include "documents/querydataset.h"
 #include "report/reportdocument.h"
 #include "support/pdftext.h"
 #include "support/testdatabase.h"
+#include "util/error.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -35,9 +37,50 @@ class TestDeliveryNote : public QObject {
     QTemporaryDir m_dir;
     QString m_pdf;
     QList<test::PdfWord> m_words;
+    qint64 m_lastOf43 = 0; // register positions
+    qint64 m_lastOf44 = 0;
 
     QString sourceTemplate() const {
         return TestDatabase::sourceDir() + QStringLiteral("/fr3/vaha1.fr3");
+    }
+
+    // Appends a row for ticket `id` to the register as the chain's next row and the ticket's
+    // next version, its hash beginning with the 16 digits `hashStart`; its position.
+    qint64 appendVersion(int id, const char* hashStart) {
+        const qint64 position =
+            m_db->scalarInt(QStringLiteral("select ifnull(max(poradi), 0) + 1 from vazlabregistr"));
+        const qint64 version = m_db->scalarInt(
+            QStringLiteral(
+                "select ifnull(max(verze), 0) + 1 from vazlabregistr where idlistku = %1")
+                .arg(id));
+        const QString previous = m_db->scalar(
+            QStringLiteral("select ifnull((select otisk from vazlabregistr order by poradi desc "
+                           "limit 1), repeat('0', 64))"));
+        m_db->exec(QStringLiteral("insert into vazlabregistr (poradi, idlistku, verze, cislodokla, "
+                                  "zapsano, predchozi, obsah, otisk) values (%1, %2, %3, 0, now(), "
+                                  "'%4', '', concat('%5', repeat('0', 48)))")
+                       .arg(position)
+                       .arg(id)
+                       .arg(version)
+                       .arg(previous, QLatin1String(hashStart)));
+        return position;
+    }
+
+    // The words of ticket `id`'s note, rendered through the supplied template.
+    QList<test::PdfWord> noteWords(const QString& id) {
+        db::Query query(m_connection.get());
+        query.setSql(deliveryNoteSql(id));
+        query.open();
+        ReportDocument report;
+        setQueryDataSet(report, deliveryNoteDataSet(), &query);
+        if (!report.loadFromFile(sourceTemplate()))
+            throw Error(QStringLiteral("template missing"));
+        const QStringList errors = report.prepare();
+        if (!errors.isEmpty())
+            throw Error(errors.join(u'\n'));
+        const QString pdf = m_dir.filePath(QStringLiteral("note-%1.pdf").arg(id));
+        report.exportPdf(pdf);
+        return test::pdfWords(pdf);
     }
 
 private Q_SLOTS:
@@ -50,6 +93,15 @@ private Q_SLOTS:
             "(41, 15, '2024-05-07', 'Zemědělská společnost Čejč a.s.', 'Čejč', 'Hlavní 112', "
             "'69614', 'Čejč', 'SML-2024/017', 'Pšenice potravinářská', 32500, 12200, 20300, "
             "'EU-ISCC-Cert-CZ208-39164502')"));
+        // Ticket 43 saved twice, 44 saved after it; 45 written outside the program (an update
+        // appends no version, whoever appends them).
+        m_db->exec(QStringLiteral("insert into vazlab (id, cislodokla, datum, netto) values "
+                                  "(43, 17, '2024-05-09', 20300), (44, 18, '2024-05-09', 18000), "
+                                  "(1045, 19, '2024-05-09', 9000)"));
+        m_db->exec(QStringLiteral("update vazlab set id = 45 where id = 1045"));
+        appendVersion(43, "1111222233334444");
+        m_lastOf43 = appendVersion(43, "9f0c1a2b3c4d5e6f");
+        m_lastOf44 = appendVersion(44, "5555666677778888");
         m_connection = m_db->connect();
 
         db::Query query(m_connection.get());
@@ -245,17 +297,8 @@ private Q_SLOTS:
         m_db->exec(QStringLiteral("insert into vazlab (id, cislodokla, datum, netto, zdrojbrutto, "
                                   "zdrojtara) values (42, 16, '2024-05-08', 20300, %1, %2)")
                        .arg(sourceValue(gross), sourceValue(tare)));
-        db::Query query(m_connection.get());
-        query.setSql(deliveryNoteSql(QStringLiteral("42")));
-        query.open();
-        ReportDocument report;
-        setQueryDataSet(report, deliveryNoteDataSet(), &query);
-        QVERIFY(report.loadFromFile(sourceTemplate()));
-        QVERIFY(report.prepare().isEmpty());
-        const QString pdf = m_dir.filePath(QStringLiteral("rucne.pdf"));
-        report.exportPdf(pdf);
         const QList<QRectF> found =
-            test::findText(test::pdfWords(pdf), QStringLiteral("ručně / manual"), 1, true);
+            test::findText(noteWords(QStringLiteral("42")), QStringLiteral("ručně / manual"));
         QCOMPARE(found.size(), marked ? 1 : 0);
         if (marked) {
             // On the net weight's line, right of the figure.
@@ -263,6 +306,37 @@ private Q_SLOTS:
             QVERIFY(
                 box.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(found[0]));
         }
+    }
+
+    // The receipt the partner takes home: in the footer, the register's position and the first
+    // 16 hexadecimal digits of the hash of the ticket's last version, so that
+    // `vahaPLX --verify --receipt` finds that version; "—" for a ticket the register does not
+    // hold.
+    void registerReceipt_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("notPrinted");
+        QTest::newRow("two versions: the last")
+            << "43" << QStringLiteral("Registr / Register: %1 · 9f0c1a2b3c4d5e6f").arg(m_lastOf43)
+            << QStringLiteral("1111222233334444"); // its first version
+        QTest::newRow("another ticket saved after it")
+            << "44" << QStringLiteral("Registr / Register: %1 · 5555666677778888").arg(m_lastOf44)
+            << QStringLiteral("9f0c1a2b3c4d5e6f");
+        QTest::newRow("no version") << "45" << QStringLiteral("Registr / Register: —")
+                                    << QStringLiteral("5555666677778888"); // the head
+    }
+    void registerReceipt() {
+        QFETCH(QString, id);
+        QFETCH(QString, printed);
+        QFETCH(QString, notPrinted);
+        const QList<test::PdfWord> words = noteWords(id);
+        const QList<QRectF> found = test::findText(words, printed);
+        QCOMPARE(found.size(), 1);
+        // Where the footer's text stands, whatever the ticket's data above it.
+        const QRectF footer(kMargin + 4, kMargin + 271, 120, 5);
+        QVERIFY(
+            footer.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance).contains(found[0]));
+        QVERIFY(test::findText(words, notPrinted).isEmpty());
     }
 };
 

@@ -119,6 +119,24 @@ private Q_SLOTS:
         QVERIFY(test::findText(words, QStringLiteral("24.12 t")).isEmpty());
     }
 
+    // A database not migrated to the register yet still gets its notes, the receipt a dash.
+    void noteWithoutRegister() {
+        TestDatabase unmigrated(QStringLiteral("noregister"));
+        unmigrated.exec(QStringLiteral("insert into vazlab (id, cislodokla, datum, netto) values "
+                                       "(63, 17, '2024-05-09', 20300)"));
+        unmigrated.exec(QStringLiteral("drop table vazlabregistr"));
+        QTemporaryDir place;
+        QVERIFY(QDir(place.path()).mkpath(QStringLiteral("work")));
+        test::writeFile(place.filePath(QStringLiteral("trivon05.ini")), unmigrated.logonSection());
+        test::installProgram(place.filePath(QStringLiteral("program")));
+        const QString pdf = place.filePath(QStringLiteral("note.pdf"));
+        const auto [code, errors] = run(place, {QStringLiteral("--pdf"), "63", pdf});
+        QVERIFY2(code == 0, qPrintable(errors));
+        const auto words = test::pdfWords(pdf);
+        QVERIFY(!test::findText(words, QStringLiteral("20,3 t")).isEmpty());
+        QVERIFY(!test::findText(words, QStringLiteral("Registr / Register: —")).isEmpty());
+    }
+
     // A site that wrote its own company into the template gets no warning.
     void exampleIssuerWarnsUntilTheSiteWritesItsOwn() {
         QTemporaryDir place;

@@ -162,10 +162,7 @@ private Q_SLOTS:
         QCOMPARE(first.zoom, 1.0);
         QVERIFY(first.queryOpen);
         QVERIFY(!m->window->deliveryNoteQuery().isOpen());
-        QCOMPARE(m->window->deliveryNoteQuery().sql(),
-                 (QStringList{QStringLiteral("select *, if(zdrojbrutto = 'R' or zdrojtara = 'R', "
-                                             "'ručně / manual', '') as rucne from vazlab"),
-                              QStringLiteral(" where id=52")}));
+        QCOMPARE(m->window->deliveryNoteQuery().sql(), deliveryNoteSql(QStringLiteral("52")));
         QVERIFY(m->boxes.boxes().isEmpty());
     }
 
