@@ -102,7 +102,8 @@ BEGIN
         'alibitara=', IFNULL(REPLACE(REPLACE(REPLACE(NEW.`alibitara`, CHAR(92), CONCAT(CHAR(92), CHAR(92))), CHAR(10), CONCAT(CHAR(92), 'n')), CHAR(13), CONCAT(CHAR(92), 'r')), CONCAT(CHAR(92), 'N')), CHAR(10),
         'zdrojbrutto=', IFNULL(REPLACE(REPLACE(REPLACE(NEW.`zdrojbrutto`, CHAR(92), CONCAT(CHAR(92), CHAR(92))), CHAR(10), CONCAT(CHAR(92), 'n')), CHAR(13), CONCAT(CHAR(92), 'r')), CONCAT(CHAR(92), 'N')), CHAR(10),
         'zdrojtara=', IFNULL(REPLACE(REPLACE(REPLACE(NEW.`zdrojtara`, CHAR(92), CONCAT(CHAR(92), CHAR(92))), CHAR(10), CONCAT(CHAR(92), 'n')), CHAR(13), CONCAT(CHAR(92), 'r')), CONCAT(CHAR(92), 'N')), CHAR(10),
-        'rokdokladu=', IFNULL(NEW.`rokdokladu`, CONCAT(CHAR(92), 'N')), CHAR(10));
+        'rokdokladu=', IFNULL(NEW.`rokdokladu`, CONCAT(CHAR(92), 'N')), CHAR(10),
+        '');
     IF minule IS NOT NULL AND BINARY novy_obsah <> BINARY minule AND proc = ''
        AND IF(LOCATE(CONCAT(CHAR(10), 'brutto='), minule) = 0 OR SUBSTRING_INDEX(SUBSTRING_INDEX(minule, CONCAT(CHAR(10), 'brutto='), -1), CHAR(10), 1) = CONCAT(CHAR(92), 'N'), 0, CAST(SUBSTRING_INDEX(SUBSTRING_INDEX(minule, CONCAT(CHAR(10), 'brutto='), -1), CHAR(10), 1) AS DECIMAL(30,6))) <> 0 AND IF(LOCATE(CONCAT(CHAR(10), 'tara='), minule) = 0 OR SUBSTRING_INDEX(SUBSTRING_INDEX(minule, CONCAT(CHAR(10), 'tara='), -1), CHAR(10), 1) = CONCAT(CHAR(92), 'N'), 0, CAST(SUBSTRING_INDEX(SUBSTRING_INDEX(minule, CONCAT(CHAR(10), 'tara='), -1), CHAR(10), 1) AS DECIMAL(30,6))) <> 0 THEN
         SIGNAL SQLSTATE '45000'

@@ -31,14 +31,16 @@ QString canonicalValueSql(const vocabulary::TicketColumnInfo& column) {
     return QStringLiteral("IFNULL(%1, %2)").arg(value, nullMark());
 }
 
-// The content: "column=value\n" for every column of vazlab in the table's order.
+// The content: "column=value\n" for every column of vazlab in the table's order. One line per
+// column, each ending in a comma and closed by an empty text, so that the set-up can leave out
+// the line of a column a site's table does not have.
 QString contentSql() {
-    QStringList lines;
+    QString out = QStringLiteral("CONCAT(\n");
     for (const vocabulary::TicketColumnInfo& column : vocabulary::ticketColumns()) {
-        lines.append(
-            QStringLiteral("'%1=', %2, CHAR(10)").arg(column.name, canonicalValueSql(column)));
+        out += QStringLiteral("        '%1=', %2, CHAR(10),\n")
+                   .arg(column.name, canonicalValueSql(column));
     }
-    return QStringLiteral("CONCAT(\n        ") + lines.join(QStringLiteral(",\n        ")) + u')';
+    return out + QStringLiteral("        '')");
 }
 
 // The hashed text's lines before the content, in the canonical order.

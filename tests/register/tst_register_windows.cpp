@@ -132,6 +132,9 @@ private Q_SLOTS:
         const QString dir =
             test::enterProgramFolder(m_tmp, "[VAHA]\r\ncestaVaha=\r\n", "01;Sklad\r\n");
         m_site = std::make_unique<RegisterSite>();
+        // Tickets the register does not know: inserted while its trigger was away, as only an
+        // administrator can.
+        m_site->db().exec(QStringLiteral("drop trigger vazlab_registr_vlozeni"));
         int number = 50;
         for (const char* sources : {"R V", "V R", "R R", "- -"}) {
             const QStringList s = QString::fromLatin1(sources).split(u' ');
@@ -145,6 +148,7 @@ private Q_SLOTS:
                     QStringLiteral("brutto, tara, zdrojbrutto, zdrojtara"),
                     QStringLiteral("30000, 10000, %1, %2").arg(value(s[0]), value(s[1]))));
         }
+        m_site->db().installRegisterServer();
         m_form = std::make_unique<tickets::TicketEntryForm>(context());
         m_form->loadSettings(dir + u'/');
         m_list = std::make_unique<app::TicketListWindow>(context());

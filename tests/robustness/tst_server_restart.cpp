@@ -30,7 +30,8 @@ private Q_SLOTS:
         m_port = QString::number(freePort());
         runDbServer({QStringLiteral("start"), m_dir.path(), m_port});
         runDbServer({QStringLiteral("load"), m_dir.path(), m_port, QStringLiteral("trivon"),
-                     test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql")});
+                     test::TestDatabase::sourceDir() + QStringLiteral("/sql/schema.sql"),
+                     test::TestDatabase::sourceDir() + QStringLiteral("/sql/register-server.sql")});
     }
     void cleanupTestCase() { runDbServer({QStringLiteral("stop"), m_dir.path()}); }
 
