@@ -64,6 +64,14 @@ bool sameValue(const db::Field& field, const std::optional<QByteArray>& a,
     return std::llround(x * scale) == std::llround(y * scale);
 }
 
+// The column's index in `row`, tried first at `hint`: two snapshots of one table list their
+// columns in the same order, so the search over every column is the exception.
+int indexNear(const RowSnapshot& row, const QString& name, std::size_t hint) {
+    if (hint < row.fields.size() && row.fields[hint].name.compare(name, Qt::CaseInsensitive) == 0)
+        return int(hint);
+    return row.indexOf(name);
+}
+
 } // namespace
 
 QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& second,
@@ -76,14 +84,15 @@ QList<ColumnChange> changedColumns(const RowSnapshot& first, const RowSnapshot& 
         const QString& name = first.fields[i].name;
         if (skip(name))
             continue;
-        const int j = second.indexOf(name);
+        const int j = indexNear(second, name, i);
         if (j >= 0 &&
             sameValue(first.fields[i], first.values[i], second.values[std::size_t(j)], compare))
             continue;
         changes.append({name.toUpper(), first.shown(name), second.shown(name)});
     }
-    for (const db::Field& f : second.fields) {
-        if (first.indexOf(f.name) < 0 && !skip(f.name))
+    for (std::size_t j = 0; j < second.fields.size(); ++j) {
+        const db::Field& f = second.fields[j];
+        if (indexNear(first, f.name, j) < 0 && !skip(f.name))
             changes.append({f.name.toUpper(), first.shown(f.name), second.shown(f.name)});
     }
     return changes;
