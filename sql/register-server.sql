@@ -132,20 +132,13 @@ BEGIN
 END //
 DROP TRIGGER IF EXISTS vazlabregistr_poradi //
 CREATE TRIGGER vazlabregistr_poradi BEFORE INSERT ON vazlabregistr FOR EACH ROW
-BEGIN
-    DECLARE n BIGINT DEFAULT NULL;
-    DECLARE h CHAR(64) CHARACTER SET ascii DEFAULT NULL;
-    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
-    SELECT poradi, otisk INTO n, h FROM vazlabregistr ORDER BY poradi DESC LIMIT 1;
-    IF n IS NULL THEN
-        SET n = 0, h = REPEAT('0', 64);
-    END IF;
-    IF n >= 9223372036854775807 OR NEW.poradi IS NULL OR NEW.poradi <> n + 1
-       OR NEW.predchozi IS NULL OR NEW.predchozi <> h THEN
-        SIGNAL SQLSTATE '45000'
-            SET MESSAGE_TEXT = 'vazlabregistr: radek nenavazuje na hlavu registru';
-    END IF;
-END //
+IF NEW.poradi IS NULL OR NEW.predchozi IS NULL OR NEW.poradi >= 9223372036854775807
+   OR NEW.poradi <> IFNULL((SELECT MAX(poradi) FROM vazlabregistr), 0) + 1
+   OR NEW.predchozi <> IFNULL((SELECT otisk FROM vazlabregistr ORDER BY poradi DESC
+                               LIMIT 1), REPEAT('0', 64)) THEN
+    SIGNAL SQLSTATE '45000'
+        SET MESSAGE_TEXT = 'vazlabregistr: radek nenavazuje na hlavu registru';
+END IF //
 DROP TRIGGER IF EXISTS vazlabregistr_bez_zmen //
 CREATE TRIGGER vazlabregistr_bez_zmen BEFORE UPDATE ON vazlabregistr FOR EACH ROW
 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'vazlabregistr: register rows are never changed' //

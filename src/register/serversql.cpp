@@ -161,20 +161,13 @@ QString appendBody() {
 // after the head (never past the largest), linked to the head's hash.
 QString orderBody() {
     return QStringLiteral(
-        "BEGIN\n"
-        "    DECLARE n BIGINT DEFAULT NULL;\n"
-        "    DECLARE h CHAR(64) CHARACTER SET ascii DEFAULT NULL;\n"
-        "    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;\n"
-        "    SELECT poradi, otisk INTO n, h FROM vazlabregistr ORDER BY poradi DESC LIMIT 1;\n"
-        "    IF n IS NULL THEN\n"
-        "        SET n = 0, h = REPEAT('0', 64);\n"
-        "    END IF;\n"
-        "    IF n >= 9223372036854775807 OR NEW.poradi IS NULL OR NEW.poradi <> n + 1\n"
-        "       OR NEW.predchozi IS NULL OR NEW.predchozi <> h THEN\n"
-        "        SIGNAL SQLSTATE '45000'\n"
-        "            SET MESSAGE_TEXT = 'vazlabregistr: radek nenavazuje na hlavu registru';\n"
-        "    END IF;\n"
-        "END");
+        "IF NEW.poradi IS NULL OR NEW.predchozi IS NULL OR NEW.poradi >= 9223372036854775807\n"
+        "   OR NEW.poradi <> IFNULL((SELECT MAX(poradi) FROM vazlabregistr), 0) + 1\n"
+        "   OR NEW.predchozi <> IFNULL((SELECT otisk FROM vazlabregistr ORDER BY poradi DESC\n"
+        "                               LIMIT 1), REPEAT('0', 64)) THEN\n"
+        "    SIGNAL SQLSTATE '45000'\n"
+        "        SET MESSAGE_TEXT = 'vazlabregistr: radek nenavazuje na hlavu registru';\n"
+        "END IF");
 }
 
 QString refuseBody(const char* what) {

@@ -29,7 +29,7 @@ QByteArray scriptText(const QString& path) {
 }
 
 QString migrate(const TestDatabase& db) {
-    const QString report = db.runWithClient(scriptText(numberingScript()));
+    QString report = db.runWithClient(scriptText(numberingScript()));
     // The set-up installs the register's triggers after the migrations, for the table as it is.
     db.installRegisterServer();
     return report;
