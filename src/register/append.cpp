@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "register/registerrow.h"
 #include "register/serversql.h"
 #include "util/cp1250.h"
 #include "util/error.h"
@@ -53,33 +54,12 @@ QString identityStatement(const SaveIdentity& who) {
 
 std::optional<RegisterRow> appendedVersion(db::Connection& connection) {
     db::Query q(&connection);
-    q.addLine(QStringLiteral("select poradi, idlistku, verze, cislodokla, rokdokladu, zapsano, "
-                             "pracoviste, uzivatel, pocitac, duvod, prevzato, predchozi, obsah, "
-                             "otisk from %1 where poradi = %2")
-                  .arg(table(), QLatin1String(kPositionVariable)));
+    q.addLine(QStringLiteral("select %1 from %2 where poradi = %3")
+                  .arg(registerColumnList(), table(), QLatin1String(kPositionVariable)));
     q.open();
     if (q.isEmpty())
         return std::nullopt;
-    const auto bytes = [&q](int i) {
-        return q.raw(i).value_or(QByteArrayView()).toByteArray();
-    };
-    RegisterRow row;
-    row.position = q.asInt(0);
-    row.ticketId = q.asInt(1);
-    row.version = q.asInt(2);
-    row.number = q.asInt(3);
-    if (!q.isNull(4))
-        row.year = q.asInt(4);
-    row.savedAt = bytes(5);
-    row.workstation = bytes(6);
-    row.user = bytes(7);
-    row.computer = bytes(8);
-    row.reason = bytes(9);
-    row.takenOver = q.asInt(10) != 0;
-    row.previous = bytes(11);
-    row.content = bytes(12);
-    row.hash = bytes(13);
-    return row;
+    return registerRowOf(q);
 }
 
 QString registerTriggersMissingText() {

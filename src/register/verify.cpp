@@ -7,6 +7,7 @@
 #include "register/canonical.h"
 #include "register/definitioncheck.h"
 #include "register/numbergaps.h"
+#include "register/registerrow.h"
 #include "register/sha256.h"
 #include "util/cp1250.h"
 #include "util/error.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <charconv>
@@ -55,17 +55,6 @@ QDate isoDate(QByteArrayView text) {
     return QDate(year, month, day);
 }
 
-// The ticket's date as its content gives it; invalid for none or a zero date.
-QDate contentDate(QByteArrayView content) {
-    static constexpr QByteArrayView kKey("\ndatum=");
-    const qsizetype at = content.indexOf(kKey);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + kKey.size();
-    const qsizetype end = content.indexOf('\n', start);
-    return isoDate(content.sliced(start, (end < 0 ? content.size() : end) - start));
-}
-
 // The value of `column` in a register content; none for a column the content does not have.
 // NULL (\N) comes back as the two characters.
 std::optional<QByteArrayView> contentValue(QByteArrayView content, QByteArrayView column) {
@@ -86,6 +75,11 @@ std::optional<QByteArrayView> contentValue(QByteArrayView content, QByteArrayVie
     }
     const qsizetype end = content.indexOf('\n', start);
     return content.sliced(start, (end < 0 ? content.size() : end) - start);
+}
+
+// The ticket's date as its content gives it; invalid for none or a zero date.
+QDate contentDate(QByteArrayView content) {
+    return isoDate(contentValue(content, "datum").value_or(QByteArrayView()));
 }
 
 bool isNullText(QByteArrayView value) {
@@ -152,9 +146,7 @@ class RegisterReader final : public db::ResultReader {
 public:
     explicit RegisterReader(Check& check) : m_check(check) {}
     static QString statement() {
-        return QStringLiteral("select poradi, idlistku, verze, cislodokla, rokdokladu, zapsano, "
-                              "pracoviste, uzivatel, pocitac, duvod, prevzato, predchozi, obsah, "
-                              "otisk from ") +
+        return QStringLiteral("select ") + registerColumnList() + QStringLiteral(" from ") +
                table() + QStringLiteral(" order by poradi");
     }
     void begin(int, const ::st_mysql_field*) override {}

@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "register/canonical.h"
+#include "register/registerrow.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "util/error.h"
@@ -74,9 +75,8 @@ registr::VerifyReport RegisterSite::verify(const registr::VerifyOptions& options
 void RegisterSite::rehashFrom(qint64 position) {
     db().exec(QStringLiteral("drop trigger if exists vazlabregistr_bez_zmen"));
     db::Query q(&db().admin());
-    q.addLine(QStringLiteral("select poradi, idlistku, verze, cislodokla, rokdokladu, zapsano, "
-                             "pracoviste, uzivatel, pocitac, duvod, prevzato, predchozi, obsah, "
-                             "otisk from vazlabregistr where poradi >= %1 order by poradi")
+    q.addLine(QStringLiteral("select %1 from vazlabregistr where poradi >= %2 order by poradi")
+                  .arg(registr::registerColumnList())
                   .arg(position));
     q.open();
     QByteArray previous = db().scalar(QStringLiteral("select ifnull(max(otisk), '') from "
@@ -85,25 +85,9 @@ void RegisterSite::rehashFrom(qint64 position) {
                               .toLatin1();
     if (previous.isEmpty())
         previous = registr::genesisHash();
-    const auto bytes = [&q](int i) {
-        return q.raw(i).value_or(QByteArrayView()).toByteArray();
-    };
     for (q.first(); !q.eof(); q.next()) {
-        registr::RegisterRow r;
-        r.position = q.asInt(0);
-        r.ticketId = q.asInt(1);
-        r.version = q.asInt(2);
-        r.number = q.asInt(3);
-        if (!q.isNull(4))
-            r.year = q.asInt(4);
-        r.savedAt = bytes(5);
-        r.workstation = bytes(6);
-        r.user = bytes(7);
-        r.computer = bytes(8);
-        r.reason = bytes(9);
-        r.takenOver = q.asInt(10) != 0;
+        registr::RegisterRow r = registr::registerRowOf(q);
         r.previous = previous;
-        r.content = bytes(12);
         r.hash = registr::rowHash(r);
         db().exec(QStringLiteral("update vazlabregistr set predchozi = '%1', otisk = '%2' where "
                                  "poradi = %3")
