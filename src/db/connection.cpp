@@ -171,6 +171,9 @@ void Connection::startSession() {
         ++m_sessionSerial;
         if (std::exchange(m_lost, false))
             log::connectionRegained(m_host, m_port);
+        m_threadId = mysql_thread_id(m_mysql);
+        m_identity = readServerIdentity();
+        endLostSession();
         // A hook may add or remove hooks; run a copy.
         const auto hooks = m_afterConnect;
         for (const auto& [id, hook] : hooks)
@@ -239,6 +242,10 @@ DbError Connection::currentError() const {
 void Connection::dropLostSession(const DbError& error) {
     if (m_mysql && !m_lost)
         log::connectionLost(m_host, m_port, error.message());
+    // A session that broke while another was still to be ended (the reconnect itself broke)
+    // keeps the older one on the list: it is the one that may hold the locks.
+    if (m_mysql && m_lostSession.threadId == 0)
+        m_lostSession = {m_threadId, m_identity};
     m_lost = true;
     disconnect();
 }

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,15 @@ class ResultReader;
 // session and its workstation claim within minutes. A live program keeps its session: while the
 // event loop runs, a timer pings the server well within that limit, without waiting for the
 // answer (the ping is the client library's non-blocking one, followed by socket notifiers).
+//
+// A session lost on the client's side may live on on the server: a connection cut half-open
+// leaves the server waiting on a socket nobody writes to, with the session's open transaction,
+// its row locks and its workstation claim, until its own timeouts end it. So the first connect
+// after a loss ends that earlier session itself (an account may end its own sessions) and waits
+// until the server has let it go, before the after-connect hooks run: what the lost session
+// held is free at once, for this workstation and for every other one. The session is ended only
+// on the very server that ran it (its name, port and start moment are read at every connect):
+// after a restart it is gone anyway; another server (another node of a cluster) is left alone.
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -95,6 +105,17 @@ public:
     // current one means that the session in between was lost (temporary tables, locks).
     quint64 sessionSerial() const { return m_sessionSerial; }
 
+    // What became of the session lost before the current one: None (no session was lost),
+    // Ended (ended by this connection or found gone: nothing it held remains, and whatever it
+    // committed is visible), Unknown (the server could not be told to be the same one, or the
+    // session did not end in time).
+    enum class LostSession { None, Ended, Unknown };
+    LostSession lostSession() const { return m_lostOutcome; }
+    // The server's number of the current session (0 when closed).
+    quint64 serverSessionId() const { return m_threadId; }
+    // Milliseconds a reconnect waits for the server to let the lost session go.
+    static constexpr int kEndLostSessionMs = 5000;
+
     void connect(); // does nothing when connected; throws DbError when it cannot connect
     // Takes over the session of `other` with its host, user, password, database and port, as if
     // this connection had connected itself: the after-connect hooks run, the keep-alive starts
@@ -140,6 +161,16 @@ private:
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
     void dropLostSession(const DbError& error);
+    // The server this session runs on, as far as it can tell: its host name and port, and the
+    // moment it started (seconds since the epoch, from its uptime); empty when unknown.
+    struct ServerIdentity {
+        QString name;
+        qint64 startedAt = 0;
+        bool known() const { return !name.isEmpty(); }
+    };
+    ServerIdentity readServerIdentity();
+    void endLostSession(); // connection_lostsession.cpp
+    QByteArray singleValue(const QString& statement);
     DbError currentError() const;
     void closeHandle();
     // The keep-alive ping (connection_keepalive.cpp).
@@ -164,6 +195,13 @@ private:
     int m_nextHookId = 1;
     quint64 m_sessionSerial = 0;
     bool m_lost = false; // the last session broke; the next connect is logged as regained
+    quint64 m_threadId = 0;
+    ServerIdentity m_identity;
+    struct {
+        quint64 threadId = 0;
+        ServerIdentity identity;
+    } m_lostSession;
+    LostSession m_lostOutcome = LostSession::None;
     quint64 m_affectedRows = 0;
     quint64 m_lastInsertId = 0;
     quint64 m_statementCount = 0;

@@ -141,6 +141,7 @@ void Connection::closeHandle() {
     unwatchPing();
     mysql_close(m_mysql);
     m_mysql = nullptr;
+    m_threadId = 0;
 }
 
 } // namespace vaha::db

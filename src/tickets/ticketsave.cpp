@@ -246,6 +246,8 @@ void TicketSave::capturePosted() {
     const RowSnapshot shown = RowSnapshot::of(row);
     m_year = yearOfDate(momentOf(row, Col::Date));
     m_plate = textOf(row, Col::Plate);
+    m_partner = textOf(row, Col::PartnerName);
+    m_moment = momentOf(row, Col::Date);
     if (!m_isNew) {
         m_number = int(integerOf(row, Col::Number));
         m_ticketId = m_editor.ticketId();
@@ -576,20 +578,31 @@ void TicketSave::checkAfterLostCommit(const db::DbError& lost) {
     if (landed)
         failNotSaved(lost);
     m_outcome = Outcome::Unknown;
-    // The number alone may go to another ticket once the server is back, if ours is lost.
-    const QString plate =
-        m_plate.isEmpty() ? QString() : QStringLiteral(" (SPZ %1)").arg(m_plate.trimmed());
+    // A new ticket is named by what the operator sees of it: its number may go to the next
+    // lorry once the server is back, if this one was not stored.
+    QStringList what;
+    if (!m_plate.trimmed().isEmpty())
+        what.append(QStringLiteral("SPZ %1").arg(m_plate.trimmed()));
+    if (!m_partner.trimmed().isEmpty())
+        what.append(QStringLiteral("dodavatel %1").arg(m_partner.trimmed()));
+    if (m_moment != 0)
+        what.append(
+            QStringLiteral("datum %1")
+                .arg(fromDateTimeValue(m_moment).toString(QStringLiteral("d.M.yyyy H:mm"))));
+    if (what.isEmpty())
+        what.append(QStringLiteral("údaje z formuláře"));
+    const QString ticket = what.join(QStringLiteral(", "));
     const QString where =
-        m_isNew ? QStringLiteral("Až bude databáze opět dostupná, vyhledejte v seznamu doklad "
-                                 "číslo %1 roku %2%3; pokud tam není, pořiďte ho znovu.")
+        m_isNew ? QStringLiteral("Až bude databáze opět dostupná, vyhledejte v seznamu lístek "
+                                 "(%1); pokud tam není, pořiďte ho znovu.")
+                      .arg(ticket)
+                : QStringLiteral("Až bude databáze opět dostupná, ověřte v seznamu, zda lístek "
+                                 "číslo %1 (%2) obsahuje vaše změny; pokud ne, opravte ho znovu.")
                       .arg(m_number)
-                      .arg(m_year)
-                      .arg(plate)
-                : QStringLiteral("Až bude databáze opět dostupná, ověřte v seznamu, zda doklad "
-                                 "číslo %1 obsahuje vaše změny; pokud ne, opravte ho znovu.")
-                      .arg(m_number);
+                      .arg(ticket);
     throw db::DbError(QStringLiteral("Spojení s databází se přerušilo při potvrzování uložení "
-                                     "dokladu a nepodařilo se ověřit, zda byl uložen. ") +
+                                     "lístku a databázový server teď není dostupný, takže nelze "
+                                     "zjistit, zda se lístek uložil. ") +
                           where + u'\n' + lost.message(),
                       lost.code());
 }

@@ -2,6 +2,7 @@
 
 #include "register/canonical.h"
 #include "tickets/rowsnapshot.h"
+#include "util/datetimevalue.h"
 #include "util/error.h"
 #include "util/log.h"
 #include "vocabulary/ticketcolumns.h"
@@ -64,10 +65,13 @@ private:
 // Each run of the transaction also writes a token of its own into the table of save tokens
 // (vazlabulozeni), after the ticket. A connection lost while the commit was under way leaves
 // the outcome open: the server may have committed before it went. The save then connects again
-// (for a few seconds, while the server restarts) and asks for its token, with causal reads on a
-// cluster: found, the save counts as done; not found, it is reported as not saved; server still
-// unreachable, the message says that the outcome is unknown and which ticket to look for in the
-// list. A database without the token table (not migrated) is refused before anything is saved.
+// (for a few seconds, while the server restarts), which ends the lost session on the server
+// first (so that session can neither commit later nor hold the year's locks), and asks for its
+// token, with causal reads on a cluster: found, the save counts as done; not found, it is
+// reported as not saved; server still unreachable, the message says that the outcome is unknown
+// and names the ticket by vehicle, partner and time to look for in the list (a new ticket's
+// number may go to the next lorry when this one was not stored). A database without the token table
+// (not migrated) is refused before anything is saved.
 //
 // On failure the exception carries the reason (in Czech; a server's own text follows it, marked
 // as such), nothing is saved, and the Working row is editable again with everything the form
@@ -176,6 +180,9 @@ private:
     RowSnapshot m_posted;
     RowSnapshot m_opened;
     QString m_plate;
+    QString m_partner;
+    DateTimeValue m_moment =
+        0; // the ticket's date and time, for a message that cannot name a number
     QString m_notice;
     QString m_token;        // of the transaction's last run
     bool m_rebuilt = false; // this run made the working table again

@@ -203,6 +203,20 @@ void connectionRegained(const QString& host, int port) {
     qCInfo(lcConnection).noquote() << QStringLiteral("obnoveno: %1:%2").arg(host).arg(port);
 }
 
+void lostSessionEnded(const QString& host, int port, quint64 session) {
+    qCInfo(lcConnection).noquote()
+        << QStringLiteral("ztracené spojení %3 ukončeno: %1:%2").arg(host).arg(port).arg(session);
+}
+
+void lostSessionKept(const QString& host, int port, quint64 session, const QString& reason) {
+    qCWarning(lcConnection).noquote()
+        << oneLine(QStringLiteral("ztracené spojení %3 neukončeno: %1:%2 – %4")
+                       .arg(host)
+                       .arg(port)
+                       .arg(session)
+                       .arg(reason));
+}
+
 void updateCheck(const QString& url, const QString& installed, const QString& offered,
                  const QString& outcome) {
     const QString server = offered.isEmpty() ? QStringLiteral("žádná") : offered;

@@ -67,6 +67,10 @@ void registerHead(qint64 position, const QString& hash);
 // The database session broke (a statement found the server gone), and was made again.
 void connectionLost(const QString& host, int port, const QString& reason);
 void connectionRegained(const QString& host, int port);
+// The session lost before was ended on the server after the reconnect (its locks, open
+// transaction and claim let go), or had to be left to the server's own timeouts.
+void lostSessionEnded(const QString& host, int port, quint64 session);
+void lostSessionKept(const QString& host, int port, quint64 session, const QString& reason);
 
 // An update check: the address asked, the installed and the offered version (empty when the
 // server had no version file) and what came of it ("není nová verze", "stahuje se …", the

@@ -53,6 +53,18 @@ BreakingProxy::~BreakingProxy() {
     std::lock_guard lock(m_mutex);
     for (std::thread& t : m_pumps)
         t.join();
+    for (const int server : m_held)
+        ::close(server);
+}
+
+void BreakingProxy::hold(int server) {
+    std::lock_guard lock(m_mutex);
+    m_held.push_back(server);
+}
+
+void BreakingProxy::delay() const {
+    if (const int ms = m_delayMs)
+        ::poll(nullptr, 0, ms);
 }
 
 void BreakingProxy::breakAt(const QByteArray& prefix, Break how, bool refuseAfterwards) {
@@ -122,13 +134,28 @@ void BreakingProxy::pump(int client, int server) {
                 }
                 m_refuse = m_refuseAfterwards.load();
                 m_broke = true;
+                if (*how == Break::HalfOpen || *how == Break::Late) {
+                    // The program's side goes; the server's stays open and hears nothing more
+                    // from it, or this statement late.
+                    ::close(client);
+                    if (*how == Break::Late) {
+                        for (int waited = 0; waited < m_lateMs && !m_stop; waited += 10)
+                            ::poll(nullptr, 0, 10);
+                        (void)sendAll(server, buffer, n);
+                    }
+                    hold(server);
+                    return;
+                }
                 break;
             }
+            delay();
             if (!sendAll(server, buffer, n))
                 break;
         }
         if (p[1].revents) {
             const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+            if (n > 0)
+                delay();
             if (n <= 0 || !sendAll(client, buffer, n))
                 break;
         }

@@ -350,10 +350,11 @@ private Q_SLOTS:
                                                        "uložen.")),
                      qPrintable(message));
         if (s.outcome() == TicketSave::Outcome::Unknown)
-            QVERIFY2(
-                message.contains(QStringLiteral("nepodařilo se ověřit")) &&
-                    message.contains(QStringLiteral("doklad číslo 1 roku 2031 (SPZ 2B3 4567)")),
-                qPrintable(message));
+            // Named by what the operator sees: the number may go to the next lorry.
+            QVERIFY2(message.contains(QStringLiteral("nelze zjistit, zda se lístek uložil")) &&
+                         message.contains(QStringLiteral("(SPZ 2B3 4567, datum 4.3.2031 0:00)")) &&
+                         !message.contains(QStringLiteral("číslo")),
+                     qPrintable(message));
         QVERIFY(f.statements.count(QStringLiteral("BEGIN")) <= 1);
         QVERIFY(f.statements.count(QStringLiteral("commit")) <= 1);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab where poznamka = 'uložit'"), saved);

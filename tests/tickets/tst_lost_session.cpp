@@ -1,0 +1,167 @@
+#include "db/connection.h"
+#include "db/query.h"
+#include "db/workstationclaim.h"
+#include "support/breakingproxy.h"
+#include "support/testutil.h"
+#include "ticketfixture.h"
+#include "tickets/ticketeditor.h"
+#include "tickets/ticketsave.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace vaha;
+using namespace vaha::tickets;
+using vaha::test::TicketFixture;
+
+// A workstation whose connection dies half-open (its side closed, the server's session still
+// open with the transaction, the year's numbering lock and the workstation claim) costs only
+// itself a moment: its reconnect ends that session on the server, so the save's answer is
+// definite, the other workstations go on at once and its own claim is its own again.
+class TestLostSession : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_dir;
+
+    struct Workstation {
+        TicketFixture f;
+        test::BreakingProxy proxy{test::TestDatabase::port()};
+        std::unique_ptr<TicketEditor> editor;
+
+        Workstation() {
+            db::Connection& c = f.context().connection;
+            c.disconnect();
+            c.setPort(proxy.port());
+            f.context().claim.require(f.context().workstation);
+            editor = std::make_unique<TicketEditor>(f.context());
+            editor->setTicketId(0);
+            editor->open();
+            editor->workingRow().setString(u"datum", "2031-03-04");
+            editor->workingRow().setString(u"spz", "2B3 4567");
+            editor->workingRow().setString(u"poznamka", "ztracený commit");
+        }
+        int stored() {
+            return int(
+                f.db().scalarInt("select count(*) from vazlab where poznamka = 'ztracený commit'"));
+        }
+    };
+
+    // Another workstation's numbering read of the year, which waits on the year's lock; a
+    // lock wait shorter than the server's limit for an idle transaction shows whether the lost
+    // session still holds it.
+    static QString otherWorkstationTakesTheYear(TicketFixture& f) {
+        auto other = f.db().connect();
+        other->execute(QStringLiteral("set session innodb_lock_wait_timeout = 5"));
+        other->execute(QStringLiteral("begin"));
+        try {
+            db::Query q(other.get());
+            q.addLine(TicketSave::numberingSql(2031, true));
+            q.open();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        other->execute(QStringLiteral("rollback"));
+        return {};
+    }
+
+    QString saveExpectingFailure(TicketSave& s) {
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        try {
+            s.run();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        m_dir = test::makeTempDir(m_tmp);
+    }
+
+    // The COMMIT never reaches the server and the server's session stays: the save says for
+    // certain that nothing was saved, the year is free for the other workstations at once, and
+    // this workstation keeps its number and saves again.
+    void halfOpenCommit() {
+        Workstation w;
+        w.f.insertTicket("2031-01-02", 4);
+        w.proxy.breakAt("commit", test::BreakingProxy::Break::HalfOpen);
+        TicketSave s(*w.editor);
+        const QString message = saveExpectingFailure(s);
+        QVERIFY(w.proxy.broke());
+        QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
+        QVERIFY2(message.contains(QStringLiteral("Doklad nebyl uložen")), qPrintable(message));
+        QCOMPARE(int(w.f.context().connection.lostSession()),
+                 int(db::Connection::LostSession::Ended));
+        QCOMPARE(w.stored(), 0);
+
+        QCOMPARE(otherWorkstationTakesTheYear(w.f), QString());
+        QCOMPARE(int(w.f.context().claim.state()), int(db::WorkstationClaim::State::Held));
+        TicketSave again(*w.editor);
+        again.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        again.run();
+        QCOMPARE(int(again.outcome()), int(TicketSave::Outcome::Saved));
+        QCOMPARE(again.number(), 5);
+        QCOMPARE(w.stored(), 1);
+    }
+
+    // The COMMIT reaches the server late, after the program found its connection gone: what
+    // the save reports is what the database keeps, also after the late COMMIT's moment.
+    void lateCommit_data() {
+        QTest::addColumn<int>("lateMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 0.3 s") << 300;
+        QTest::newRow("after 1.5 s") << 1500;
+    }
+    void lateCommit() {
+        QFETCH(int, lateMs);
+        Workstation w;
+        w.proxy.setLateMilliseconds(lateMs);
+        w.proxy.breakAt("commit", test::BreakingProxy::Break::Late);
+        TicketSave s(*w.editor);
+        const QString message = saveExpectingFailure(s);
+        QVERIFY(w.proxy.broke());
+        QVERIFY2(s.outcome() == TicketSave::Outcome::Confirmed ||
+                     s.outcome() == TicketSave::Outcome::NotSaved,
+                 qPrintable(message));
+        const int saved = s.outcome() == TicketSave::Outcome::Confirmed ? 1 : 0;
+        QCOMPARE(w.stored(), saved);
+        QThread::msleep(quint64(lateMs + 500)); // past the moment the COMMIT arrives
+        QCOMPARE(w.stored(), saved);
+        QCOMPARE(otherWorkstationTakesTheYear(w.f), QString());
+    }
+
+    // The reconnect ends the session the server still keeps for the lost connection.
+    void theReconnectEndsTheLostSession() {
+        TicketFixture f;
+        test::BreakingProxy proxy(test::TestDatabase::port());
+        db::Connection& c = f.context().connection;
+        c.disconnect();
+        c.setPort(proxy.port());
+        c.execute(QStringLiteral("select 1"));
+        const quint64 first = c.serverSessionId();
+        QVERIFY(first != 0);
+        QCOMPARE(int(c.lostSession()), int(db::Connection::LostSession::None));
+        proxy.breakAt("select 2", test::BreakingProxy::Break::HalfOpen);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.execute(QStringLiteral("select 2")));
+        QCOMPARE(
+            f.db().scalarInt(QStringLiteral("select count(*) from information_schema.processlist "
+                                            "where id = %1")
+                                 .arg(first)),
+            1);
+        c.execute(QStringLiteral("select 3"));
+        QCOMPARE(int(c.lostSession()), int(db::Connection::LostSession::Ended));
+        QVERIFY(c.serverSessionId() != first);
+        QCOMPARE(
+            f.db().scalarInt(QStringLiteral("select count(*) from information_schema.processlist "
+                                            "where id = %1")
+                                 .arg(first)),
+            0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLostSession)
+#include "tst_lost_session.moc"
