@@ -20,6 +20,7 @@
 // cycles as the program's one connection does. Tickets the benchmark adds are deleted again,
 // and so are the register rows it appended (the register's delete trigger is dropped for that
 // and made again as it was), so the data set verifies clean afterwards.
+#include "benchticket.h"
 #include "db/query.h"
 #include "harness.h"
 #include "site/appcontext.h"
@@ -36,30 +37,6 @@
 using namespace vaha;
 
 namespace {
-
-// What the user fills on a new ticket: partner, lorry, commodity and both weights.
-void fillNewTicket(tickets::TicketEditor& editor, int serial) {
-    db::TableEditor& row = editor.workingRow();
-    row.setString(u"kodpar", QStringLiteral("P000042"));
-    row.setString(u"ico", QStringLiteral("10332478"));
-    row.setString(u"dic", QStringLiteral("CZ10332478"));
-    row.setString(u"nazevpodni", QStringLiteral("Zemědělské družstvo Novák s.r.o."));
-    row.setString(u"sidlo", QStringLiteral("Kyjov"));
-    row.setString(u"ulice", QStringLiteral("Hlavní 12"));
-    row.setString(u"psc", QStringLiteral("69701"));
-    row.setString(u"posta", QStringLiteral("Kyjov"));
-    row.setString(u"spz", QStringLiteral("3B7 %1").arg(serial % 10000, 4, 10, QLatin1Char('0')));
-    row.setString(u"ridic", QStringLiteral("Procházka"));
-    row.setString(u"sklad", QStringLiteral("01 Sila Kyjov"));
-    if (!editor.commodityList().isEmpty()) {
-        editor.commodityList().first();
-        editor.takeCommodity();
-    }
-    row.setFloat(u"brutto", 32140);
-    row.setFloat(u"tara", 12080);
-    editor.netWeightRule(tickets::Weight::Tare);
-    row.setString(u"vlhkost", QStringLiteral("14.2"));
-}
 
 // What a typical edit changes: the tare weighed later, and the net weight with it.
 void editTicket(tickets::TicketEditor& editor, int serial) {
@@ -103,19 +80,6 @@ QString shortName(const QString& statement) {
     if (flat.startsWith(QStringLiteral("select cislodokla from vazlab"), Qt::CaseInsensitive))
         return QStringLiteral("[number, locked]");
     return u'[' + flat.section(u' ', 0, 1) + u']';
-}
-
-// Register rows after `position` removed, past the trigger that refuses every delete: the
-// trigger is dropped and made again from its own definition.
-void removeRegisterRowsAfter(db::Connection& connection, qint64 position) {
-    db::Query trigger(&connection);
-    trigger.addLine(QStringLiteral("show create trigger vazlabregistr_bez_mazani"));
-    trigger.open();
-    const QString create = trigger.asString(QStringLiteral("SQL Original Statement"));
-    connection.execute(QStringLiteral("drop trigger vazlabregistr_bez_mazani"));
-    connection.execute(QStringLiteral("delete from vazlabregistr where poradi > ") +
-                       QString::number(position));
-    connection.execute(create);
 }
 
 struct Cycle {
@@ -163,7 +127,7 @@ int main(int argc, char** argv) {
         const Cycle newTicket{"save-new-client", true, [&](int n) {
                                   editor.setTicketId(0);
                                   editor.open();
-                                  fillNewTicket(editor, n);
+                                  bench::fillNewTicket(editor, n);
                                   save.setChangeReason({});
                                   saveStatements.first = context.connection.statementCount();
                                   saveClock.start();
@@ -299,11 +263,7 @@ int main(int argc, char** argv) {
     // Leave the data set as it was (no observer of a measurement left behind).
     context.connection.setStatementObserver({});
     try {
-        context.connection.execute(QStringLiteral("delete from vazlab where id > ") +
-                                   QString::number(lastIdBefore));
-        context.connection.execute(QStringLiteral("delete from vazlabulozeni where idlistku > ") +
-                                   QString::number(lastIdBefore));
-        removeRegisterRowsAfter(context.connection, headBefore);
+        bench::removeSavedAfter(context.connection, lastIdBefore, headBefore);
         context.connection.execute(QStringLiteral("drop table if exists ") +
                                    context.workingTable());
     } catch (const Error& e) {

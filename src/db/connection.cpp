@@ -40,6 +40,53 @@ bool DbError::isMissingTable() const noexcept {
     return code() == ER_NO_SUCH_TABLE;
 }
 
+QString Connection::explanationOf(const DbError& error) const {
+    const QString server = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+    const QString again = QStringLiteral(" Program se při další akci spojí znovu sám.");
+    switch (error.code()) {
+    case CR_CONN_HOST_ERROR:
+    case CR_CONNECTION_ERROR:
+    case CR_UNKNOWN_HOST:
+        return QStringLiteral("Databázový server %1 není dostupný: neběží, nebo k němu z tohoto "
+                              "počítače nevede síť. Zkontrolujte síťové připojení a server "
+                              "(adresa a port v souboru ../trivon05.ini).")
+            .arg(server);
+    case CR_SERVER_LOST:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST_EXTENDED:
+        return QStringLiteral("Spojení tohoto počítače s databázovým serverem %1 se přerušilo "
+                              "nebo přestalo odpovídat (síť, nebo server).")
+                   .arg(server) +
+               again;
+    case ER_CONNECTION_KILLED:
+        return QStringLiteral("Databázový server %1 spojení tohoto programu ukončil.").arg(server) +
+               again;
+    case ER_SERVER_SHUTDOWN:
+        return QStringLiteral("Databázový server %1 se právě vypíná.").arg(server) + again;
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+        return QStringLiteral("Databázový server %1 odmítl přihlášení uživatele %2: jméno nebo "
+                              "heslo v souboru ../trivon05.ini nesouhlasí, nebo uživatel nemá "
+                              "přístup k databázi %3.")
+            .arg(server, m_user, m_database);
+    case ER_BAD_DB_ERROR:
+        return QStringLiteral("Databáze %1 na serveru %2 není (název v souboru ../trivon05.ini).")
+            .arg(m_database, server);
+    case ER_CON_COUNT_ERROR:
+        return QStringLiteral("Databázový server %1 nepřijímá další spojení: má jich otevřeno "
+                              "nejvíc, kolik smí. Zkuste to za chvíli znovu.")
+            .arg(server);
+    case ER_HOST_NOT_PRIVILEGED:
+    case ER_HOST_IS_BLOCKED:
+        return QStringLiteral("Databázový server %1 se s tímto počítačem spojit nedovolí "
+                              "(jeho adresa nemá přístup, nebo ji server zablokoval po "
+                              "opakovaných chybách spojení). Obraťte se na správce databáze.")
+            .arg(server);
+    default:
+        return {};
+    }
+}
+
 namespace {
 
 // The client library wants its one-time initialisation before any thread uses it.
@@ -151,7 +198,10 @@ void Connection::connect() {
                             nullptr, CLIENT_MULTI_RESULTS)) {
         const DbError error(QStringLiteral("SQL Error: ") + serverText(m), mysql_errno(m));
         mysql_close(m);
-        throw error;
+        const QString explanation = explanationOf(error);
+        if (explanation.isEmpty())
+            throw error;
+        throw error.explained(explanation);
     }
     // The default session statement turns automatic commit on itself.
     if (m_session != defaultSessionStatements())
@@ -251,9 +301,10 @@ void Connection::dropLostSession(const DbError& error) {
 }
 
 void Connection::raise(const DbError& error) {
-    if (error.isConnectionLost())
-        dropLostSession(error);
-    throw error;
+    if (!error.isConnectionLost())
+        throw error;
+    dropLostSession(error);
+    throw error.explained(explanationOf(error));
 }
 
 void Connection::fail() {

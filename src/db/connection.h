@@ -142,6 +142,11 @@ public:
     // A table or column name between backticks, a backtick in it doubled.
     static QString quoteIdentifier(QStringView name);
 
+    // The operator's Czech explanation of an error of the connection itself (the server
+    // unreachable, the session lost or refused), naming this connection's server; empty for
+    // an error of a statement.
+    QString explanationOf(const DbError& error) const;
+
     // Every statement sent, for diagnostics and tests; empty by default.
     void setStatementObserver(std::function<void(const QString&)> observer) {
         m_observer = std::move(observer);

@@ -11,6 +11,17 @@ public:
     DbError(QString message, unsigned int code) : Error(std::move(message)), m_code(code) {}
     unsigned int code() const noexcept { return m_code; }
 
+    // The same error with the operator's explanation before the server's or the client
+    // library's own text.
+    DbError explained(const QString& explanation) const {
+        DbError e(explanation + u'\n' + serverText(), m_code);
+        e.m_serverText = serverText();
+        return e;
+    }
+    // The text as the server or the client library gave it ("SQL Error: …"), without an
+    // explanation put before it.
+    QString serverText() const { return m_serverText.isEmpty() ? message() : m_serverText; }
+
     // The connection is gone (server stopped, network broken): the next statement reconnects.
     bool isConnectionLost() const noexcept;
     // The server chose this transaction as a deadlock victim (also while it waited for an
@@ -23,6 +34,7 @@ public:
 
 private:
     unsigned int m_code;
+    QString m_serverText;
 };
 
 } // namespace vaha::db

@@ -533,7 +533,7 @@ void TicketSave::failTimedOut(const db::DbError& last) {
                        "zkuste to za chvíli znovu.\n")
                 .arg(m_budgetMs / 1000)
                 .arg(m_year) +
-            last.message(),
+            last.serverText(),
         last.code());
 }
 
@@ -543,7 +543,7 @@ void TicketSave::failNotSaved(const db::DbError& lost) {
         m_ticketId = 0;
     throw db::DbError(QStringLiteral("Spojení s databází se při ukládání dokladu přerušilo. "
                                      "Doklad nebyl uložen.\n") +
-                          lost.message(),
+                          lost.serverText(),
                       lost.code());
 }
 
@@ -603,7 +603,7 @@ void TicketSave::checkAfterLostCommit(const db::DbError& lost) {
     throw db::DbError(QStringLiteral("Spojení s databází se přerušilo při potvrzování uložení "
                                      "lístku a databázový server teď není dostupný, takže nelze "
                                      "zjistit, zda se lístek uložil. ") +
-                          where + u'\n' + lost.message(),
+                          where + u'\n' + lost.serverText(),
                       lost.code());
 }
 

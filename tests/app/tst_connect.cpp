@@ -49,9 +49,13 @@ private Q_SLOTS:
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         Run run = connect(port, QString(), QStringLiteral("3"));
         QVERIFY(run.result);
-        // The session first (the empty SQL mode and cp1250 lead), then the log row.
+        // The session first (the empty SQL mode and cp1250 lead), the server's identity (so
+        // that a reconnect after a loss can end the lost session on that very server), then
+        // the log row.
         const QStringList session = db::Connection::defaultSessionStatements();
-        QCOMPARE(run.statements.size(), session.size() + 1);
+        QCOMPARE(run.statements.size(), session.size() + 2);
+        QVERIFY2(run.statements[1].startsWith(QStringLiteral("select concat(@@hostname")),
+                 qPrintable(run.statements[1]));
         QCOMPARE(run.statements.mid(0, session.size()), session);
         // One statement, one round trip: automatic commit, then the mode and the code page.
         QCOMPARE(session.size(), 1);
@@ -128,9 +132,9 @@ private Q_SLOTS:
         const int session = int(db::Connection::defaultSessionStatements().size());
         // Every connection carries the program's session, also the one through the OPEN port.
         QTest::newRow("open port answers: no row, the session prepared")
-            << serverPort << false << 0 << session;
+            << serverPort << false << 0 << session + 1;
         QTest::newRow("open port silent: as without it")
-            << QStringLiteral("1") << true << 1 << session + 1;
+            << QStringLiteral("1") << true << 1 << session + 2;
     }
     void openPortCases() {
         QFETCH(QString, openPort);

@@ -174,7 +174,11 @@ private Q_SLOTS:
             QFAIL("statement on a killed connection did not fail");
         } catch (const DbError& e) {
             QVERIFY2(e.isConnectionLost(), qPrintable(e.message()));
-            QVERIFY(e.message().startsWith(QStringLiteral("SQL Error: ")));
+            // The operator reads what happened in Czech, the server's own text after it.
+            QVERIFY2(e.message().startsWith(QStringLiteral("Spojení tohoto počítače s "
+                                                           "databázovým serverem ")),
+                     qPrintable(e.message()));
+            QVERIFY(e.serverText().startsWith(QStringLiteral("SQL Error: ")));
         }
         QVERIFY(!c->isConnected());
         c->execute(QStringLiteral("select 1")); // connects again

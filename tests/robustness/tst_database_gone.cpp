@@ -81,7 +81,10 @@ private Q_SLOTS:
     void nextActionReportsOnceAndThenWorks_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("message");
-        const QString lost = QStringLiteral("SQL Error: Lost connection to server");
+        // Said in Czech first, the server's own text after it.
+        const QString lost = QStringLiteral("přestalo odpovídat (síť, nebo server). Program se při "
+                                            "další akci spojí znovu sám.\nSQL Error: Lost "
+                                            "connection to server");
         QTest::newRow("list filter clicked") << "filter" << lost;
         QTest::newRow("Nový: the entry form opens") << "new" << lost;
         QTest::newRow("Uložit in the entry form")
