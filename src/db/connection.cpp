@@ -32,6 +32,10 @@ bool DbError::isRetryableLockError() const noexcept {
            code() == ER_AUTOINC_READ_FAILED;
 }
 
+bool DbError::isLockWaitTimeout() const noexcept {
+    return code() == ER_LOCK_WAIT_TIMEOUT;
+}
+
 bool DbError::isDuplicateKey() const noexcept {
     return code() == ER_DUP_ENTRY || code() == ER_DUP_ENTRY_WITH_KEY_NAME;
 }
@@ -336,7 +340,12 @@ void Connection::send(const QString& statement) {
     ++m_statementCount;
     if (m_observer)
         m_observer(statement);
-    if (mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size())) != 0)
+    QElapsedTimer clock;
+    clock.start();
+    const int status =
+        mysql_real_query(m_mysql, bytes.constData(), static_cast<unsigned long>(bytes.size()));
+    m_lastStatementMs = clock.elapsed();
+    if (status != 0)
         fail();
 }
 

@@ -152,6 +152,10 @@ public:
         m_observer = std::move(observer);
     }
 
+    // Milliseconds the last statement took from sending to the server's first answer (a lock
+    // wait included), for telling whose wait a slow save was.
+    qint64 lastStatementMs() const { return m_lastStatementMs; }
+
     // Counts of statements sent through this connection since it was created.
     quint64 statementCount() const { return m_statementCount; }
 
@@ -210,6 +214,7 @@ private:
     quint64 m_affectedRows = 0;
     quint64 m_lastInsertId = 0;
     quint64 m_statementCount = 0;
+    qint64 m_lastStatementMs = 0;
     std::function<void(const QString&)> m_observer;
     int m_keepAliveMs = kKeepAliveMs;
     QTimer m_keepAlive;

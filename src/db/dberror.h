@@ -27,6 +27,8 @@ public:
     // The server chose this transaction as a deadlock victim (also while it waited for an
     // auto-increment lock) or a lock wait timed out; the whole transaction may be tried again.
     bool isRetryableLockError() const noexcept;
+    // A lock wait of the statement ran out (another session holds the rows).
+    bool isLockWaitTimeout() const noexcept;
     // A row would have repeated the value of a unique key.
     bool isDuplicateKey() const noexcept;
     // The statement names a table that the server does not have.

@@ -274,6 +274,8 @@ void TicketSave::runTransaction() {
         registr::thisWorkstation(m_editor.context().workstation, m_reason));
     QElapsedTimer clock;
     clock.start();
+    m_deadlocks = m_lockWaits = m_numbersTaken = 0;
+    m_lockWaitMs = 0;
     for (;;) {
         ++m_attempts;
         Stage stage = Stage::Checks;
@@ -309,6 +311,7 @@ void TicketSave::runTransaction() {
             m_outcome = Outcome::Saved;
             return;
         } catch (const db::DbError& e) {
+            const qint64 failedStatementMs = connection.lastStatementMs();
             if (e.isConnectionLost()) {
                 // Never sent again: only the commit's own answer can be missing for a ticket
                 // that is saved, and that is looked up, not repeated.
@@ -340,8 +343,9 @@ void TicketSave::runTransaction() {
                 m_ticketId = 0;
             if (!retryable(e))
                 failRefusedByServer(e);
+            countRetry(e, failedStatementMs);
             if (m_attempts >= kMaxAttempts || clock.elapsed() >= m_budgetMs)
-                failTimedOut(e);
+                failTimedOut(e, clock.elapsed());
             backOff(m_attempts);
         }
     }
@@ -525,16 +529,83 @@ void TicketSave::refuse(const QString& message) {
     throw Error(message);
 }
 
-void TicketSave::failTimedOut(const db::DbError& last) {
+void TicketSave::countRetry(const db::DbError& e, qint64 statementMs) {
+    if (e.isLockWaitTimeout()) {
+        ++m_lockWaits;
+        m_lockWaitMs += statementMs;
+    } else if (e.isDuplicateKey()) {
+        ++m_numbersTaken;
+    } else {
+        ++m_deadlocks; // a deadlock, also at the auto-increment lock or a cluster's certification
+    }
+}
+
+QString TicketSave::yearHolder() {
+    // The oldest other transaction that holds rows locked: the one the save waited for. Only an
+    // account that may see the server's transactions learns it; the others a shorter message.
+    db::Query q(&m_editor.context().connection);
+    q.addLine(
+        QStringLiteral("select p.zamek, p.pocitac, date_format(t.trx_started, '%e.%c.%Y %H:%i:%s') "
+                       "from information_schema.innodb_trx t left join vazlabpracoviste p "
+                       "on p.spojeni = t.trx_mysql_thread_id "
+                       "where t.trx_mysql_thread_id <> connection_id() and t.trx_rows_locked > 0 "
+                       "order by t.trx_started limit 1"));
+    try {
+        q.open();
+    } catch (const db::DbError& e) {
+        if (e.isConnectionLost())
+            throw;
+        return {};
+    }
+    if (q.isEmpty())
+        return {};
+    QStringList who;
+    if (!q.isNull(0))
+        who.append(QStringLiteral("pracoviště %1").arg(q.asString(0).section(u':', -1)));
+    if (!q.isNull(1))
+        who.append(QStringLiteral("počítač %1").arg(q.asString(1)));
+    if (who.isEmpty())
+        who.append(QStringLiteral("jiné spojení s databází"));
+    return who.join(QStringLiteral(", ")) + QStringLiteral(", od ") + q.asString(2);
+}
+
+void TicketSave::failTimedOut(const db::DbError& last, qint64 elapsedMs) {
     m_outcome = Outcome::NotSaved;
-    throw db::DbError(
-        QStringLiteral("Lístek nebyl uložen: ukládání čekalo na jinou pracovní stanici déle než "
-                       "%1 s (drží lístky roku %2 v rozpracované transakci). Nic nebylo uloženo; "
-                       "zkuste to za chvíli znovu.\n")
-                .arg(m_budgetMs / 1000)
-                .arg(m_year) +
-            last.serverText(),
-        last.code());
+    const auto seconds = [](qint64 ms) {
+        return QString::number(double(ms) / 1000, 'f', 0);
+    };
+    QString why;
+    if (elapsedMs - m_lockWaitMs > m_budgetMs / 2) {
+        // Most of the time went to the save's own statements, not to waiting for others.
+        why = QStringLiteral("Lístek nebyl uložen: spojení tohoto počítače s databází bylo tak "
+                             "pomalé nebo zamrzlé, že ukládání neproběhlo za %1 s (z toho čekání "
+                             "na jiné pracovní stanice %2 s). Nic nebylo uloženo; zkontrolujte "
+                             "síť a zkuste to znovu.")
+                  .arg(seconds(elapsedMs), seconds(m_lockWaitMs));
+    } else if (last.isLockWaitTimeout()) {
+        const QString holder = yearHolder();
+        why = QStringLiteral("Lístek nebyl uložen: ukládání čekalo na jinou pracovní stanici déle "
+                             "než %1 s (%2drží lístky roku %3 v rozpracované transakci). Nic "
+                             "nebylo uloženo; zkuste to za chvíli znovu.")
+                  .arg(QString::number(m_budgetMs / 1000),
+                       holder.isEmpty() ? QString() : holder + QStringLiteral(", "))
+                  .arg(m_year);
+    } else if (last.isDuplicateKey()) {
+        why = QStringLiteral("Lístek nebyl uložen: jiné pracovní stanice %1× vzaly číslo lístku "
+                             "roku %2 dřív než tato a ukládání za %3 s neprošlo. Nic nebylo "
+                             "uloženo; zkuste to znovu.")
+                  .arg(m_numbersTaken)
+                  .arg(m_year)
+                  .arg(seconds(elapsedMs));
+    } else {
+        why = QStringLiteral("Lístek nebyl uložen: ukládání se %1× střetlo s ukládáním na jiné "
+                             "pracovní stanici (server pokaždé jedno z nich zrušil a program "
+                             "to zkusil znovu) a za %2 s neprošlo. Nic nebylo uloženo; zkuste to "
+                             "znovu.")
+                  .arg(m_deadlocks)
+                  .arg(seconds(elapsedMs));
+    }
+    throw db::DbError(why + u'\n' + last.serverText(), last.code());
 }
 
 void TicketSave::failNotSaved(const db::DbError& lost) {

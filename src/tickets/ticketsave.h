@@ -156,7 +156,9 @@ private:
     void refuseIfSaveTokenTableMissing(const db::DbError& e);
     void rollback();
     [[noreturn]] void failNotSaved(const db::DbError& lost);
-    [[noreturn]] void failTimedOut(const db::DbError& last);
+    [[noreturn]] void failTimedOut(const db::DbError& last, qint64 elapsedMs);
+    void countRetry(const db::DbError& e, qint64 statementMs);
+    QString yearHolder();
     void checkAfterLostCommit(const db::DbError& lost);
     bool ticketLanded();
     bool retryable(const db::DbError& e) const;
@@ -186,6 +188,11 @@ private:
     QString m_notice;
     QString m_token;        // of the transaction's last run
     bool m_rebuilt = false; // this run made the working table again
+    // Why the transaction ran again, for the message when the save's time runs out.
+    int m_deadlocks = 0;
+    int m_lockWaits = 0;
+    int m_numbersTaken = 0;
+    qint64 m_lockWaitMs = 0;
     QString m_reason;
     registr::RegisterRow m_registered;
 };

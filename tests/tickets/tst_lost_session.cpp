@@ -134,6 +134,29 @@ private Q_SLOTS:
         QCOMPARE(otherWorkstationTakesTheYear(w.f), QString());
     }
 
+    // A save whose own link is slow is not told it waited for another workstation, though one
+    // holds the year too: most of its time went to its own statements.
+    void aSlowLinkIsNamedAsSuch() {
+        Workstation w;
+        w.f.insertTicket("2031-01-02", 4);
+        auto other = w.f.db().connect();
+        other->execute(QStringLiteral("begin"));
+        other->execute(QStringLiteral("select * from vazlab for update"));
+        w.f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
+        w.proxy.setOneWayDelay(250);
+        TicketSave s(*w.editor);
+        s.setTimeBudgetMilliseconds(2500);
+        const QString message = saveExpectingFailure(s);
+        other->execute(QStringLiteral("rollback"));
+        QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
+        QVERIFY2(message.startsWith(QStringLiteral("Lístek nebyl uložen: spojení tohoto počítače "
+                                                   "s databází bylo tak pomalé nebo zamrzlé")),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("čekalo na jinou pracovní stanici")),
+                 qPrintable(message));
+        QCOMPARE(w.stored(), 0);
+    }
+
     // The reconnect ends the session the server still keeps for the lost connection.
     void theReconnectEndsTheLostSession() {
         TicketFixture f;

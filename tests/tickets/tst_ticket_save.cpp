@@ -984,6 +984,9 @@ private Q_SLOTS:
         TicketFixture f;
         f.insertTicket("2031-05-06", 7);
         auto other = f.db().connect();
+        // The holder as its claim records it: the message names it.
+        other->execute(QStringLiteral("insert into vazlabpracoviste (zamek, spojeni, pocitac, od) "
+                                      "values ('vahaPLX:x:7', connection_id(), 'VAHA2', now())"));
         other->execute(QStringLiteral("BEGIN"));
         other->execute(QStringLiteral("select * from vazlab FOR UPDATE"));
         f.context().connection.execute(QStringLiteral("set innodb_lock_wait_timeout = 1"));
@@ -1000,7 +1003,9 @@ private Q_SLOTS:
         } catch (const db::DbError& err) {
             QVERIFY2(err.message().startsWith(QStringLiteral(
                          "Lístek nebyl uložen: ukládání čekalo na jinou pracovní stanici déle "
-                         "než 2 s")),
+                         "než 2 s (pracoviště 7, počítač VAHA2, od ")) &&
+                         err.message().contains(
+                             QStringLiteral(" drží lístky roku 2031 v rozpracované transakci)")),
                      qPrintable(err.message()));
         }
         QVERIFY(clock.elapsed() < 10000);
