@@ -111,6 +111,10 @@ public:
     // session did not end in time).
     enum class LostSession { None, Ended, Unknown };
     LostSession lostSession() const { return m_lostOutcome; }
+    // Ends a session of this account on the server this connection is on (KILL) and waits, up
+    // to `waitMs`, until the server has let it go (rolled back what it left open, released its
+    // locks); true once it is gone, also when it was gone before.
+    bool endSession(quint64 serverSessionId, int waitMs);
     // The server's number of the current session (0 when closed).
     quint64 serverSessionId() const { return m_threadId; }
     // Milliseconds a reconnect waits for the server to let the lost session go.

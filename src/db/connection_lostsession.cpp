@@ -67,16 +67,30 @@ void Connection::endLostSession() {
         m_lostOutcome = LostSession::Ended; // the server restarted: every earlier session is gone
         return;
     }
-    const QString id = QString::number(lost.threadId);
     try {
-        execute(QStringLiteral("KILL CONNECTION ") + id);
+        if (!endSession(lost.threadId, kEndLostSessionMs)) {
+            log::lostSessionKept(
+                m_host, m_port, lost.threadId,
+                QStringLiteral("server ho do %1 ms neukončil").arg(kEndLostSessionMs));
+            return;
+        }
     } catch (const DbError& e) {
         if (e.isConnectionLost())
             throw;
-        if (e.code() != ER_NO_SUCH_THREAD) {
-            log::lostSessionKept(m_host, m_port, lost.threadId, e.message());
-            return;
-        }
+        log::lostSessionKept(m_host, m_port, lost.threadId, e.message());
+        return;
+    }
+    m_lostOutcome = LostSession::Ended;
+    log::lostSessionEnded(m_host, m_port, lost.threadId);
+}
+
+bool Connection::endSession(quint64 serverSessionId, int waitMs) {
+    const QString id = QString::number(serverSessionId);
+    try {
+        execute(QStringLiteral("KILL CONNECTION ") + id);
+    } catch (const DbError& e) {
+        if (e.code() != ER_NO_SUCH_THREAD)
+            throw;
     }
     // The server ends a session asynchronously: it rolls back what the session left open and
     // then lets its locks go. Until the session is off the list, it may still hold them.
@@ -85,16 +99,11 @@ void Connection::endLostSession() {
     const QString stillThere =
         QStringLiteral("select count(*) from information_schema.processlist where id = ") + id;
     while (singleValue(stillThere).toInt() != 0) {
-        if (clock.elapsed() >= kEndLostSessionMs) {
-            log::lostSessionKept(
-                m_host, m_port, lost.threadId,
-                QStringLiteral("the server has not ended it within %1 ms").arg(kEndLostSessionMs));
-            return;
-        }
+        if (clock.elapsed() >= waitMs)
+            return false;
         QThread::msleep(kPollMs);
     }
-    m_lostOutcome = LostSession::Ended;
-    log::lostSessionEnded(m_host, m_port, lost.threadId);
+    return true;
 }
 
 } // namespace vaha::db

@@ -19,7 +19,8 @@ constexpr int kClaimWaitSeconds = 2;
 
 } // namespace
 
-WorkstationClaim::WorkstationClaim(Connection& connection) : m_connection(connection) {
+WorkstationClaim::WorkstationClaim(Connection& connection)
+    : m_connection(connection), m_computer(sysinfo::computerName()) {
     m_hook = m_connection.addAfterConnect([this](Connection&) {
         if (m_wanted) {
             takeLock(kClaimWaitSeconds);
@@ -84,6 +85,24 @@ QString WorkstationClaim::currentLockName() {
 WorkstationClaim::State WorkstationClaim::takeLock(int waitSeconds) {
     const State before = m_state;
     m_session = m_connection.sessionSerial();
+    // Taken before the server's lock, so that a program of this computer that holds the
+    // server's lock always holds this one as well.
+    const QString name = currentLockName();
+    const QString machineName = m_computer + u'\n' + name;
+    if (m_machine.name() != machineName &&
+        m_machine.tryLock(machineName) == MachineLock::Result::HeldByAnother) {
+        // Another program of this computer has the number, whether or not its session is
+        // on the server just now.
+        m_state = State::HeldElsewhere;
+        findHolder();
+        if (m_holder.isEmpty())
+            m_holder = m_computer;
+        if (m_retryMs > 0)
+            m_retry.start(m_retryMs);
+        if (m_state != before)
+            Q_EMIT stateChanged(m_state);
+        return m_state;
+    }
     Query q(&m_connection);
     q.addLine(QStringLiteral("select get_lock(") + m_connection.quote(currentLockName()) +
               QStringLiteral(", %1)").arg(waitSeconds));
@@ -106,6 +125,20 @@ WorkstationClaim::State WorkstationClaim::takeLock(int waitSeconds) {
     } else {
         m_state = State::HeldElsewhere;
         findHolder();
+        if (endGoneHolderOfThisComputer()) {
+            Query again(&m_connection);
+            again.addLine(QStringLiteral("select get_lock(") + m_connection.quote(name) +
+                          QStringLiteral(", %1)").arg(kClaimWaitSeconds));
+            again.open();
+            if (!again.isEmpty() && again.asInt(0) == 1) {
+                m_state = State::Held;
+                m_holder.clear();
+                m_holderSince = {};
+                recordHolder();
+            } else {
+                findHolder();
+            }
+        }
     }
     if (m_state == State::HeldElsewhere && m_retryMs > 0)
         m_retry.start(m_retryMs);
@@ -147,7 +180,7 @@ void WorkstationClaim::recordHolder() {
         m_connection.execute(
             QStringLiteral("replace into vazlabpracoviste (zamek, spojeni, pocitac, od) values (") +
             m_connection.quote(currentLockName()) + QStringLiteral(", connection_id(), ") +
-            m_connection.quote(sysinfo::computerName()) + QStringLiteral(", now())"));
+            m_connection.quote(m_computer) + QStringLiteral(", now())"));
     } catch (const DbError& e) {
         if (e.isConnectionLost())
             throw;
@@ -156,9 +189,41 @@ void WorkstationClaim::recordHolder() {
     }
 }
 
+bool WorkstationClaim::endGoneHolderOfThisComputer() {
+    // Only a holder that its record names as this computer, seen from the same address, while
+    // no program here holds the number: its program is gone, only its session is left.
+    if (!m_holderHere || m_holderSession == 0 || !m_machine.isLocked())
+        return false;
+    Query address(&m_connection);
+    address.addLine(QStringLiteral("select substring_index(h.host, ':', 1) = "
+                                   "substring_index(o.host, ':', 1) from "
+                                   "information_schema.processlist h, "
+                                   "information_schema.processlist o where h.id = %1 and o.id = "
+                                   "connection_id()")
+                        .arg(m_holderSession));
+    try {
+        address.open();
+    } catch (const DbError& e) {
+        if (e.isConnectionLost())
+            throw;
+        return false;
+    }
+    if (address.isEmpty() || address.asInt(0) != 1)
+        return false;
+    try {
+        return m_connection.endSession(m_holderSession, Connection::kEndLostSessionMs);
+    } catch (const DbError& e) {
+        if (e.isConnectionLost())
+            throw;
+        return false; // another account's session, or one the server will not end
+    }
+}
+
 void WorkstationClaim::findHolder() {
     m_holder.clear();
     m_holderSince = {};
+    m_holderSession = 0;
+    m_holderHere = false;
     const QString name = m_connection.quote(currentLockName());
     Query session(&m_connection);
     session.addLine(QStringLiteral("select is_used_lock(") + name + u')');
@@ -166,6 +231,7 @@ void WorkstationClaim::findHolder() {
     if (session.isEmpty() || session.isNull(0))
         return; // free again already; the next try takes it
     const QString id = session.asString(0);
+    m_holderSession = id.toULongLong();
 
     // The holder's own record, when it belongs to the holder's session.
     Query record(&m_connection);
@@ -177,6 +243,7 @@ void WorkstationClaim::findHolder() {
         if (!record.isEmpty()) {
             m_holder = record.asString(0);
             m_holderSince = QDateTime::fromString(record.asString(1), Qt::ISODate);
+            m_holderHere = m_holder.compare(m_computer, Qt::CaseInsensitive) == 0;
         }
     } catch (const DbError& e) {
         if (e.isConnectionLost())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/machinelock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -21,6 +23,15 @@ class Connection;
 // is free (stateChanged()). The holder writes who holds the number since when into the table
 // vazlabpracoviste, so the refused program can name the computer and the moment; without the
 // table (a database not migrated yet) the message names the holder's network address only.
+//
+// A program that reconnects ends its own lost session first (the connection does), so its
+// number comes straight back to it. On one computer the number is also held by a lock of the
+// computer's own (MachineLock), which the system lets go when the program ends however it
+// ends; a program takes the server's lock only while it holds that one. So a holder on the
+// server recorded as this computer, from this computer's address, while this computer's lock
+// is free, belongs to a program that is gone: its session is ended on the server and the number
+// taken at once, instead of after the server's idle limit. A second program of this computer
+// with the same number is refused even while the first one's session is away.
 //
 // A server that offers no named locks (a Galera cluster refuses GET_LOCK) leaves the claim
 // Unsupported; the save's own checks of the working table then protect the ticket.
@@ -56,6 +67,11 @@ public:
     // the server offers no named locks); the save asks it inside its transaction.
     QString stillHeldQuery();
 
+    // The computer this claim speaks for: recorded with the claim, compared with a holder's
+    // record, part of the name of this computer's lock. The system's name by default; a test
+    // that plays two computers in one process gives the second one another name.
+    void setComputerName(const QString& name) { m_computer = name; }
+
     // Milliseconds between tries while another program holds the number (0: no tries).
     void setRetryInterval(int ms);
 
@@ -73,6 +89,7 @@ private:
     void retry();
     void recordHolder();
     void findHolder();
+    bool endGoneHolderOfThisComputer();
     QString currentLockName();
 
     Connection& m_connection;
@@ -85,6 +102,10 @@ private:
     State m_state = State::NotClaimed;
     QString m_holder;
     QDateTime m_holderSince;
+    quint64 m_holderSession = 0; // the holder's session on the server, 0 when unknown
+    bool m_holderHere = false;   // its record names this computer
+    MachineLock m_machine;       // this number, for the programs of this computer
+    QString m_computer;
     int m_retryMs = kRetryMs;
     QTimer m_retry;
 };

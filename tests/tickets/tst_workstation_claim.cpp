@@ -123,6 +123,7 @@ private Q_SLOTS:
         editor->workingRow().setString(u"poznamka", "moje");
         f.db().exec(QStringLiteral("KILL ") + sessionId(c));
         SecondProgram second(f, QStringLiteral("3"));
+        second.context.claim.setComputerName(QStringLiteral("JINY-PC")); // another computer
         second.context.claim.require(QStringLiteral("3"));
         TicketSave save(*editor);
         save.setScriptFile(m_tmp.path() + QStringLiteral("/aa.txt"));
@@ -152,6 +153,7 @@ private Q_SLOTS:
         f.seedLookups();
         test::BreakingProxy cable(test::TestDatabase::port());
         SecondProgram holder(f, QStringLiteral("7"));
+        holder.context.claim.setComputerName(QStringLiteral("VAHA-2")); // another computer
         db::Connection& holderConnection = holder.context.connection;
         holderConnection.setPort(cable.port());
         holderConnection.setSessionStatements(db::Connection::defaultSessionStatements()
@@ -173,14 +175,13 @@ private Q_SLOTS:
             QFAIL("the entry form opened on a number another program holds");
         } catch (const Error& e) {
             const db::WorkstationClaim& claim = refused.context.claim;
-            QCOMPARE(claim.holderComputer(), sysinfo::computerName());
+            QCOMPARE(claim.holderComputer(), QStringLiteral("VAHA-2"));
             QVERIFY(claim.holderSince().isValid());
             QCOMPARE(claim.holderSince().date().toString(Qt::ISODate),
                      f.db().scalar(QStringLiteral("select curdate()")));
             const QString where =
-                QStringLiteral(" na počítači %1 (od %2).")
-                    .arg(sysinfo::computerName(),
-                         claim.holderSince().toString(QStringLiteral("d.M.yyyy H:mm")));
+                QStringLiteral(" na počítači VAHA-2 (od %1).")
+                    .arg(claim.holderSince().toString(QStringLiteral("d.M.yyyy H:mm")));
             QVERIFY2(e.message().contains(where), qPrintable(e.message()));
         }
         QCOMPARE(changes.count(), 1); // refused
@@ -200,6 +201,40 @@ private Q_SLOTS:
                  db::WorkstationClaim::State::Held);
         editor.open(); // the entry form opens normally now
         editor.close();
+    }
+
+    // A program of this computer that ended while its connection hung half-open leaves its
+    // session, and the number with it, on the server. The next program of this computer sees
+    // the number recorded as this computer's while no program here holds it: it ends that
+    // session and takes the number at once, not after the server's idle limit. A live program
+    // of this computer is never taken for gone.
+    void aGoneProgramOfThisComputerFreesTheNumberAtOnce() {
+        TicketFixture f;
+        test::BreakingProxy cable(test::TestDatabase::port());
+        auto holder = std::make_unique<SecondProgram>(f, QStringLiteral("8"));
+        holder->context.connection.setPort(cable.port());
+        holder->context.claim.require(QStringLiteral("8"));
+        const QString gone = sessionId(holder->context.connection);
+
+        SecondProgram refused(f, QStringLiteral("8"));
+        refused.context.claim.setRetryInterval(0);
+        QCOMPARE(refused.context.claim.claim(QStringLiteral("8")),
+                 db::WorkstationClaim::State::HeldElsewhere);
+        QCOMPARE(refused.context.claim.holderComputer(), sysinfo::computerName());
+
+        cable.goSilent(); // the server's side of the connection stays, silent
+        holder.reset();   // the program ends
+        QCOMPARE(f.db().scalarInt(QStringLiteral("select count(*) from "
+                                                 "information_schema.processlist where id = ") +
+                                  gone),
+                 qint64(1));
+        // Its next try (the timer's, or the form opening) takes the number.
+        QCOMPARE(refused.context.claim.claim(QStringLiteral("8")),
+                 db::WorkstationClaim::State::Held);
+        QCOMPARE(f.db().scalarInt(QStringLiteral("select count(*) from "
+                                                 "information_schema.processlist where id = ") +
+                                  gone),
+                 qint64(0));
     }
 
     // A server that takes names without regard to letter case (lower_case_table_names=1) sees
