@@ -119,7 +119,8 @@ void BreakingProxy::pump(int client, int server) {
             continue;
         }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        if (::poll(p, 2, 50) <= 0)
+        // Gone silent while waiting: what arrived stays unread.
+        if (::poll(p, 2, 50) <= 0 || m_silent)
             continue;
         if (p[0].revents) {
             const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
