@@ -31,6 +31,11 @@ public:
     // connection. With `refuseAfterwards` the proxy takes no connection after that.
     void breakAt(const QByteArray& prefix, Break how, bool refuseAfterwards = false);
     bool broke() const { return m_broke; }
+    // A further break after the first one: the next statement that begins with `prefix`.
+    void breakAgainAt(const QByteArray& prefix, Break how) {
+        breakAt(prefix, how);
+        m_broke = false;
+    }
     // From now on nothing passes in either direction, yet every connection stays open, as
     // when a workstation loses power or its cable: the server sees an idle session and the
     // program's packets go nowhere.

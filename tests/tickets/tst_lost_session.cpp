@@ -134,6 +134,52 @@ private Q_SLOTS:
         QCOMPARE(otherWorkstationTakesTheYear(w.f), QString());
     }
 
+    // The commit's answer is lost, and then the answer to the question whether the ticket
+    // landed: the save asks again on a new connection and still knows.
+    void aLostAnswerToTheTokenLookUp() {
+        Workstation w;
+        w.proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
+        bool armed = false;
+        w.f.context().connection.setStatementObserver([&](const QString& statement) {
+            if (!armed && statement.startsWith(QStringLiteral("set session wsrep_sync_wait = 1"))) {
+                armed = true;
+                w.proxy.breakAgainAt("select idlistku", test::BreakingProxy::Break::AfterAnswer);
+            }
+        });
+        TicketSave s(*w.editor);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        s.run();
+        w.f.context().connection.setStatementObserver({});
+        QVERIFY(armed);
+        QVERIFY(w.proxy.broke());
+        QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::Confirmed));
+        QCOMPARE(w.stored(), 1);
+        QCOMPARE(s.ticketId(), int(w.f.db().scalarInt("select id from vazlab")));
+    }
+
+    // The link freezes during "Uložit": the save says that this computer's connection stopped
+    // answering, not that it waited for anyone; once the link is back the next save connects
+    // again, ends the frozen session and saves.
+    void aFrozenLink() {
+        Workstation w;
+        db::Connection& c = w.f.context().connection;
+        c.setNetworkTimeout(1);
+        c.disconnect();
+        c.execute(QStringLiteral("select 1"));
+        w.proxy.goSilent();
+        TicketSave s(*w.editor);
+        const QString message = saveExpectingFailure(s);
+        QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
+        QVERIFY2(message.contains(QStringLiteral("Doklad nebyl uložen")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("jinou pracovní stanici")), qPrintable(message));
+        w.proxy.resume();
+        TicketSave again(*w.editor);
+        again.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        again.run();
+        QCOMPARE(int(again.outcome()), int(TicketSave::Outcome::Saved));
+        QCOMPARE(w.stored(), 1);
+    }
+
     // A save whose own link is slow is not told it waited for another workstation, though one
     // holds the year too: most of its time went to its own statements.
     void aSlowLinkIsNamedAsSuch() {
