@@ -77,8 +77,11 @@ public:
     // Seconds a statement waits for a row lock before the server gives up (session setting).
     static constexpr int kLockWaitSeconds = 10;
     // Seconds a session may sit idle inside an open transaction before the server ends it, so
-    // that a workstation that died mid-save cannot hold the year's tickets locked.
-    static constexpr int kIdleTransactionSeconds = 60;
+    // that a workstation that died mid-save (and never connects again to end its session
+    // itself) holds the year's tickets locked for less than another save's lock wait and
+    // retries: the others wait it out instead of failing. A save sends its statements back to
+    // back; a longer pause inside it means its workstation is gone or its link frozen.
+    static constexpr int kIdleTransactionSeconds = 15;
     // Seconds a session may sit idle, without a statement or a ping, before the server ends it
     // (wait_timeout of the session): a vanished workstation's claim ends within this time.
     static constexpr int kIdleSessionSeconds = 300;

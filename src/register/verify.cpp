@@ -494,6 +494,15 @@ class Snapshot {
 public:
     explicit Snapshot(db::Connection& connection) : m_connection(connection) {
         m_connection.execute(QStringLiteral("set transaction isolation level repeatable read"));
+        // A read-only snapshot locks nothing; the check may take its time between statements
+        // over a long register without the server ending it as an idle transaction.
+        try {
+            m_connection.execute(QStringLiteral("set session idle_transaction_timeout = 0"));
+        } catch (const db::DbError& e) {
+            if (e.isConnectionLost())
+                throw;
+            // A server without the limit (MySQL) ends no idle transaction either.
+        }
         m_connection.execute(
             QStringLiteral("start transaction with consistent snapshot, read only"));
     }

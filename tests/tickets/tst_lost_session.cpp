@@ -203,6 +203,24 @@ private Q_SLOTS:
         QCOMPARE(w.stored(), 0);
     }
 
+    // A workstation gone for good in the middle of its save (it never connects again to end
+    // its session): the server ends its idle transaction sooner than another save's lock waits
+    // and runs again give up, so that save waits it out and is stored.
+    void aWorkstationGoneForGoodIsWaitedOut() {
+        Workstation w;
+        w.f.insertTicket("2031-01-02", 4);
+        auto gone = w.f.db().connect(); // the program's session, with its idle limits
+        gone->execute(QStringLiteral("begin"));
+        gone->execute(TicketSave::numberingSql(2031, true));
+        TicketSave s(*w.editor);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        s.run();
+        QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::Saved));
+        QVERIFY(s.attempts() >= 2); // it did wait for the gone workstation
+        QCOMPARE(s.number(), 5);
+        QCOMPARE(w.stored(), 1);
+    }
+
     // The reconnect ends the session the server still keeps for the lost connection.
     void theReconnectEndsTheLostSession() {
         TicketFixture f;
