@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <mysqld_error.h>
+#include <optional>
 
 namespace vaha::db {
 namespace {
@@ -89,6 +90,27 @@ WorkstationClaim::State WorkstationClaim::takeLock(int waitSeconds) {
     // server's lock always holds this one as well.
     const QString name = currentLockName();
     const QString machineName = m_computer + u'\n' + name;
+    // The server's lock: true when taken, false when another session holds it, nothing when
+    // the server offers no named locks (a cluster node refuses them outright).
+    const auto getLock = [&](int seconds) -> std::optional<bool> {
+        Query q(&m_connection);
+        q.addLine(QStringLiteral("select get_lock(") + m_connection.quote(name) +
+                  QStringLiteral(", %1)").arg(seconds));
+        try {
+            q.open();
+        } catch (const DbError& e) {
+            if (e.code() != ER_NOT_SUPPORTED_YET)
+                throw;
+            return std::nullopt;
+        }
+        return !q.isEmpty() && q.asInt(0) == 1;
+    };
+    const auto held = [this] {
+        m_state = State::Held;
+        m_holder.clear();
+        m_holderSince = {};
+        recordHolder();
+    };
     if (m_machine.name() != machineName &&
         m_machine.tryLock(machineName) == MachineLock::Result::HeldByAnother) {
         // Another program of this computer has the number, whether or not its session is
@@ -97,47 +119,18 @@ WorkstationClaim::State WorkstationClaim::takeLock(int waitSeconds) {
         findHolder();
         if (m_holder.isEmpty())
             m_holder = m_computer;
-        if (m_retryMs > 0)
-            m_retry.start(m_retryMs);
-        if (m_state != before)
-            Q_EMIT stateChanged(m_state);
-        return m_state;
-    }
-    Query q(&m_connection);
-    q.addLine(QStringLiteral("select get_lock(") + m_connection.quote(currentLockName()) +
-              QStringLiteral(", %1)").arg(waitSeconds));
-    bool supported = true;
-    try {
-        q.open();
-    } catch (const DbError& e) {
-        // A cluster node refuses named locks outright.
-        if (e.code() != ER_NOT_SUPPORTED_YET)
-            throw;
-        supported = false;
-    }
-    if (!supported) {
+    } else if (const std::optional<bool> taken = getLock(waitSeconds); !taken) {
         m_state = State::Unsupported;
-    } else if (!q.isEmpty() && q.asInt(0) == 1) {
-        m_state = State::Held;
-        m_holder.clear();
-        m_holderSince = {};
-        recordHolder();
+    } else if (*taken) {
+        held();
     } else {
         m_state = State::HeldElsewhere;
         findHolder();
         if (endGoneHolderOfThisComputer()) {
-            Query again(&m_connection);
-            again.addLine(QStringLiteral("select get_lock(") + m_connection.quote(name) +
-                          QStringLiteral(", %1)").arg(kClaimWaitSeconds));
-            again.open();
-            if (!again.isEmpty() && again.asInt(0) == 1) {
-                m_state = State::Held;
-                m_holder.clear();
-                m_holderSince = {};
-                recordHolder();
-            } else {
+            if (getLock(kClaimWaitSeconds).value_or(false))
+                held();
+            else
                 findHolder();
-            }
         }
     }
     if (m_state == State::HeldElsewhere && m_retryMs > 0)
