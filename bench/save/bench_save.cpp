@@ -101,19 +101,11 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppContext context;
     context.workstation = QStringLiteral("99");
-    qint64 lastIdBefore = 0;
-    qint64 headBefore = 0;
+    bench::SavedBefore before;
     int status = 0;
     try {
         server.connect(context.connection);
-        {
-            db::Query last(&context.connection);
-            last.addLine(QStringLiteral("select (select coalesce(max(id), 0) from vazlab), "
-                                        "(select coalesce(max(poradi), 0) from vazlabregistr)"));
-            last.open();
-            lastIdBefore = last.asInt(0);
-            headBefore = last.asInt(1);
-        }
+        before = bench::readSavedBefore(context.connection);
         tickets::TicketEditor editor(context);
         tickets::TicketSave save(editor);
         save.setScriptFile(dir.filePath(QStringLiteral("aa.txt")));
@@ -263,7 +255,7 @@ int main(int argc, char** argv) {
     // Leave the data set as it was (no observer of a measurement left behind).
     context.connection.setStatementObserver({});
     try {
-        bench::removeSavedAfter(context.connection, lastIdBefore, headBefore);
+        bench::removeSavedAfter(context.connection, before);
         context.connection.execute(QStringLiteral("drop table if exists ") +
                                    context.workingTable());
     } catch (const Error& e) {

@@ -75,17 +75,11 @@ int main(int argc, char** argv) {
     const QString script = dir.filePath(QStringLiteral("aa.txt"));
 
     db::Connection direct;
-    qint64 lastIdBefore = 0;
-    qint64 headBefore = 0;
+    bench::SavedBefore before;
     int status = 0;
     try {
         server.connect(direct);
-        db::Query last(&direct);
-        last.addLine(QStringLiteral("select (select coalesce(max(id), 0) from vazlab), "
-                                    "(select coalesce(max(poradi), 0) from vazlabregistr)"));
-        last.open();
-        lastIdBefore = last.asInt(0);
-        headBefore = last.asInt(1);
+        before = bench::readSavedBefore(direct);
 
         const LinkFigures local = measure(server, 0, saves, script);
         const LinkFigures at50 = measure(server, 50, saves, script);
@@ -107,7 +101,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     try {
-        bench::removeSavedAfter(direct, lastIdBefore, headBefore);
+        bench::removeSavedAfter(direct, before);
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_slowlink: clean-up failed: %s\n", qPrintable(e.message()));
         status = 1;

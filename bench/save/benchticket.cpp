@@ -28,7 +28,17 @@ void fillNewTicket(tickets::TicketEditor& editor, int serial) {
     row.setString(u"vlhkost", QStringLiteral("14.2"));
 }
 
-void removeSavedAfter(db::Connection& connection, qint64 lastId, qint64 position) {
+SavedBefore readSavedBefore(db::Connection& connection) {
+    db::Query last(&connection);
+    last.addLine(QStringLiteral("select (select coalesce(max(id), 0) from vazlab), "
+                                "(select coalesce(max(poradi), 0) from vazlabregistr)"));
+    last.open();
+    return {last.asInt(0), last.asInt(1)};
+}
+
+void removeSavedAfter(db::Connection& connection, const SavedBefore& before) {
+    const qint64 lastId = before.lastId;
+    const qint64 position = before.head;
     connection.execute(QStringLiteral("delete from vazlab where id > ") + QString::number(lastId));
     connection.execute(QStringLiteral("delete from vazlabulozeni where idlistku > ") +
                        QString::number(lastId));
