@@ -274,7 +274,7 @@ void TicketSave::runTransaction() {
         registr::thisWorkstation(m_editor.context().workstation, m_reason));
     QElapsedTimer clock;
     clock.start();
-    m_deadlocks = m_lockWaits = m_numbersTaken = 0;
+    m_deadlocks = m_numbersTaken = 0;
     m_lockWaitMs = 0;
     for (;;) {
         ++m_attempts;
@@ -531,7 +531,6 @@ void TicketSave::refuse(const QString& message) {
 
 void TicketSave::countRetry(const db::DbError& e, qint64 statementMs) {
     if (e.isLockWaitTimeout()) {
-        ++m_lockWaits;
         m_lockWaitMs += statementMs;
     } else if (e.isDuplicateKey()) {
         ++m_numbersTaken;

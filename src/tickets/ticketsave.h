@@ -190,7 +190,6 @@ private:
     bool m_rebuilt = false; // this run made the working table again
     // Why the transaction ran again, for the message when the save's time runs out.
     int m_deadlocks = 0;
-    int m_lockWaits = 0;
     int m_numbersTaken = 0;
     qint64 m_lockWaitMs = 0;
     QString m_reason;
