@@ -220,13 +220,15 @@ void Connection::connect() {
     startSession();
 }
 
-void Connection::startSession() {
+void Connection::startSession(bool identityKnown) {
     try {
         ++m_sessionSerial;
         if (std::exchange(m_lost, false))
             log::connectionRegained(m_host, m_port);
-        m_threadId = mysql_thread_id(m_mysql);
-        m_identity = readServerIdentity();
+        if (!identityKnown) {
+            m_threadId = mysql_thread_id(m_mysql);
+            m_identity = readServerIdentity();
+        }
         endLostSession();
         // A hook may add or remove hooks; run a copy.
         const auto hooks = m_afterConnect;
@@ -254,7 +256,10 @@ void Connection::takeSession(Connection& other) {
     m_mysql = std::exchange(other.m_mysql, nullptr);
     m_affectedRows = other.m_affectedRows;
     m_lastInsertId = other.m_lastInsertId;
-    startSession();
+    // The other connection read its server's identity when it connected.
+    m_threadId = std::exchange(other.m_threadId, 0);
+    m_identity = other.m_identity;
+    startSession(true);
 }
 
 void Connection::prepareSession() {

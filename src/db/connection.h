@@ -173,7 +173,9 @@ Q_SIGNALS:
 private:
     void send(const QString& statement);
     void prepareSession();
-    void startSession(); // after a connect: hooks, keep-alive, connected()
+    // After a connect: the server's identity (unless taken over with the session), the lost
+    // session ended, hooks, keep-alive, connected().
+    void startSession(bool identityKnown = false);
     [[noreturn]] void fail();
     [[noreturn]] void raise(const DbError& error);
     void dropLostSession(const DbError& error);
