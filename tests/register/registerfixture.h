@@ -1,7 +1,7 @@
 #pragma once
 
 #include "register/verify.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 
 #include <QString>
 

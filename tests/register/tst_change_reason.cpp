@@ -4,7 +4,7 @@
 #include "db/query.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/changereason.h"
 #include "tickets/changereasondialog.h"
 #include "tickets/ticketentryform.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../tickets/ticketfixture.h"
 #include "support/testutil.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketentryform.h"
 
 #include <QTemporaryDir>

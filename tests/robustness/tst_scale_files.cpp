@@ -1,8 +1,8 @@
 // "Brutto" in the entry form against answer files and exchange directories that are not as
 // the scale program should leave them: the message the user sees, and what the ticket keeps.
-#include "../tickets/ticketfixture.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "util/cp1250.h"

@@ -2,9 +2,9 @@
 // backslashes and statement pieces arrive in vazlab exactly; letters that Windows-1250 cannot
 // hold, numbers too big for their column and impossible dates are refused with a message and
 // nothing is saved; texts longer than their column stop at the column's width.
-#include "../tickets/ticketfixture.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "widgets/messages.h"

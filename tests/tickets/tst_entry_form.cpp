@@ -3,7 +3,7 @@
 #include "lookup/addressbookdialog.h"
 #include "support/childbyname.h"
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "util/cp1250.h"

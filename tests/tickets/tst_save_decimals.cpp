@@ -5,7 +5,7 @@
 #include "db/query.h"
 #include "db/tableeditor.h"
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/rowsnapshot.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"

@@ -1,7 +1,7 @@
 // What one "Uložit" sends: the working table is read once, right after the post, when the
 // transaction runs once; the ticket it holds is the one stored.
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 

@@ -2,7 +2,7 @@
 // the reading (left from before, written in place at any pace, written twice) and readings that
 // the user overtakes by closing the ticket.
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/scaleexchange.h"
 #include "tickets/ticketeditor.h"
 #include "util/cp1250.h"

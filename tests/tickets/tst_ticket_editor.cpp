@@ -1,6 +1,6 @@
 // The entry form's logic without a screen: opening, look-ups, stamps, the net weight rule.
 #include "db/query.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "vocabulary/ticketrules.h"
 

@@ -3,7 +3,7 @@
 #include "db/query.h"
 #include "support/breakingproxy.h"
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "util/cp1250.h"

@@ -5,7 +5,7 @@
 #include "support/breakingproxy.h"
 #include "support/privateserver.h"
 #include "support/testutil.h"
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketsave.h"
 #include "util/sysinfo.h"

@@ -1,4 +1,4 @@
-#include "ticketfixture.h"
+#include "support/ticketfixture.h"
 
 #include <QFileInfo>
 
