@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vaha::regional {
@@ -32,23 +33,35 @@ QString timeFormat(const QLocale& loc) {
     return f;
 }
 
-// parseDate(), also telling how many digits the year was typed with (0 when it was left out).
-QDate parseDateCountingYear(const QString& text, QString* rest, qsizetype* yearDigits) {
+// The order of day, month and year in a date: the letters 'd', 'm' and 'y'.
+using FieldOrder = std::array<char, 3>;
+
+constexpr FieldOrder kDayMonthYear{'d', 'm', 'y'};
+constexpr FieldOrder kYearMonthDay{'y', 'm', 'd'};
+
+// The order of the locale's short date format.
+FieldOrder localeOrder() {
+    const QString fmt = dateFormat(locale()).toLower();
+    std::array<std::pair<qsizetype, char>, 3> found{
+        {{fmt.indexOf(u'd'), 'd'}, {fmt.indexOf(u'm'), 'm'}, {fmt.indexOf(u'y'), 'y'}}};
+    std::sort(found.begin(), found.end());
+    return {found[0].second, found[1].second, found[2].second};
+}
+
+// The one date reader: up to three numbers with any separators, taken in `order`; a year left
+// out last is this year, two digits mean 1950..2049. Also tells how many digits the year was
+// typed with (0 when it was left out) and what follows the date.
+QDate readDate(const QString& text, FieldOrder order, QString* rest, qsizetype* yearDigits) {
     static const QRegularExpression numbers(QStringLiteral(
         "^\\s*(\\d{1,4})[^\\d\\s]+\\s*(\\d{1,2})(?:[^\\d\\s]+\\s*(\\d{1,4}))?[^\\d\\s]*"));
     const QRegularExpressionMatch m = numbers.match(text);
     if (!m.hasMatch())
         return {};
-    const QString fmt = dateFormat(locale()).toLower();
-    std::array<std::pair<qsizetype, char>, 3> order{
-        {{fmt.indexOf(u'd'), 'd'}, {fmt.indexOf(u'm'), 'm'}, {fmt.indexOf(u'y'), 'y'}}};
-    std::sort(order.begin(), order.end());
     const QString parts[3] = {m.captured(1), m.captured(2), m.captured(3)};
     int day = 0, month = 0, year = QDate::currentDate().year();
     *yearDigits = 0;
     int next = 0;
-    for (const auto& [pos, what] : order) {
-        Q_UNUSED(pos);
+    for (const char what : order) {
         if (what == 'y' && next == 2 && parts[2].isEmpty())
             break; // "17.5." means this year
         const QString& part = parts[next++];
@@ -108,7 +121,7 @@ double parseFloat(const QString& text) {
 
 QDate parseDate(const QString& text, QString* rest) {
     qsizetype yearDigits = 0;
-    return parseDateCountingYear(text, rest, &yearDigits);
+    return readDate(text, localeOrder(), rest, &yearDigits);
 }
 
 QDate parseCompleteDate(const QString& text) {
@@ -118,8 +131,20 @@ QDate parseCompleteDate(const QString& text) {
         return {};
     // The year is the part that the locale's order puts there; it must have four digits.
     qsizetype yearDigits = 0;
-    const QDate date = parseDateCountingYear(text, nullptr, &yearDigits);
+    const QDate date = readDate(text, localeOrder(), nullptr, &yearDigits);
     return yearDigits == 4 ? date : QDate();
+}
+
+QDate parseDayArgument(const QString& text) {
+    static const QRegularExpression iso(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}\\s*$"));
+    static const QRegularExpression czech(
+        QStringLiteral("^\\s*\\d{1,2}\\.\\s*\\d{1,2}\\.\\s*\\d{4}\\s*$"));
+    qsizetype yearDigits = 0;
+    if (iso.match(text).hasMatch())
+        return readDate(text, kYearMonthDay, nullptr, &yearDigits);
+    if (czech.match(text).hasMatch())
+        return readDate(text, kDayMonthYear, nullptr, &yearDigits);
+    return {};
 }
 
 } // namespace vaha::regional

@@ -29,4 +29,9 @@ QDate parseDate(const QString& text, QString* rest = nullptr);
 // so a half-typed date is no date.
 QDate parseCompleteDate(const QString& text);
 
+// A day given on the command line, in either form the help names whatever the regional
+// settings: "2025-07-01" (also 2025-7-1) or "1.7.2025" (also "1. 7. 2025"). Invalid for anything
+// else, also for a day that does not exist. Read by the same reader as a typed date.
+QDate parseDayArgument(const QString& text);
+
 } // namespace vaha::regional
