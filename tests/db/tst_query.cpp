@@ -1,8 +1,7 @@
 #include "db/connection.h"
 #include "db/query.h"
-#include "support/testdatabase.h"
+#include "support/connecteddatabase.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,8 +11,7 @@ using vaha::test::TestDatabase;
 
 class TestQuery : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
     QStringList column(Query& q, const QString& field) {
         QStringList values;
@@ -24,18 +22,16 @@ class TestQuery : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        m_db = std::make_unique<TestDatabase>();
-        m_db->exec(QStringLiteral(
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        m_data->database().exec(QStringLiteral(
             "insert into adresar (ico, nazevpodni, sidlo, psc) values "
             "('25', 'Zemědělská a.s.', 'Kyjov', '69701'), ('3', 'čokoláda s.r.o.', 'Brno', NULL),"
             "('100', 'Cukr s.r.o.', 'Hodonín', '69501'), ('7', 'Chmel Žatec', 'Žatec', '43801'),"
             "('40', 'alfa', 'Brno', '60200'), ('8', 'Hrách', 'Brno', '60200')"));
-        m_conn = m_db->connect();
     }
 
     void textsTravelInCp1250BothWays() {
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select nazevpodni, @@character_set_client as cs, "));
         q.addLine(QStringLiteral("'Příliš žluťoučký kůň' as t, 7 as `číslo` from adresar"));
         q.addLine(QStringLiteral("where ico = '25'"));
@@ -47,47 +43,50 @@ private Q_SLOTS:
         QCOMPARE(q.asString(u"cs"), QStringLiteral("cp1250"));
         QCOMPARE(q.asString(u"T"), QStringLiteral("Příliš žluťoučký kůň"));
         // The same row read through a UTF-8 session shows the same letters: stored correctly.
-        m_db->exec(QStringLiteral("set names utf8mb4"));
-        QCOMPARE(m_db->scalar(QStringLiteral("select hex(nazevpodni) from adresar where ico='25'")),
+        m_data->database().exec(QStringLiteral("set names utf8mb4"));
+        QCOMPARE(m_data->database().scalar(
+                     QStringLiteral("select hex(nazevpodni) from adresar where ico='25'")),
                  QStringLiteral("5A656DEC64EC6C736BE120612E732E"));
-        m_db->exec(QStringLiteral("set names cp1250"));
+        m_data->database().exec(QStringLiteral("set names cp1250"));
     }
 
     void quotingStoresAnyTextExactly() {
         const QString nasty =
             QStringLiteral("O'Brien \"uvozovky\" back\\slash \\' ; -- konec\n\r\tž");
-        m_conn->execute(QStringLiteral("insert into adresar (ico, nazevpodni) values ('q1', %1)")
-                            .arg(m_conn->quote(nasty)));
-        Query q(m_conn.get());
+        m_data->connection()->execute(
+            QStringLiteral("insert into adresar (ico, nazevpodni) values ('q1', %1)")
+                .arg(m_data->connection()->quote(nasty)));
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select nazevpodni from adresar where ico='q1'"));
         q.open();
         QCOMPARE(q.asString(0), nasty);
-        m_conn->execute(QStringLiteral("delete from adresar where ico='q1'"));
+        m_data->connection()->execute(QStringLiteral("delete from adresar where ico='q1'"));
         // A character the session cannot carry is refused before anything is sent.
-        const quint64 before = m_conn->statementCount();
+        const quint64 before = m_data->connection()->statementCount();
         QVERIFY_THROWS_EXCEPTION(
-            Error, m_conn->execute(QStringLiteral("select '%1'").arg(QStringLiteral("😀"))));
-        QCOMPARE(m_conn->statementCount(), before);
+            Error,
+            m_data->connection()->execute(QStringLiteral("select '%1'").arg(QStringLiteral("😀"))));
+        QCOMPARE(m_data->connection()->statementCount(), before);
     }
 
     void identifiersKeepBackticksInTheirNames() {
         const QString name = QStringLiteral("divný`název");
         const QString quoted = Connection::quoteIdentifier(name);
         QCOMPARE(quoted, QStringLiteral("`divný``název`"));
-        m_conn->execute(QStringLiteral("create table %1 (%1 int)").arg(quoted));
-        Query q(m_conn.get());
+        m_data->connection()->execute(QStringLiteral("create table %1 (%1 int)").arg(quoted));
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select table_name, column_name from information_schema.columns "
                                  "where table_schema = database() and table_name = %1")
-                      .arg(m_conn->quote(name)));
+                      .arg(m_data->connection()->quote(name)));
         q.open();
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(q.asString(0), name);
         QCOMPARE(q.asString(1), name);
-        m_conn->execute(QStringLiteral("drop table %1").arg(quoted));
+        m_data->connection()->execute(QStringLiteral("drop table %1").arg(quoted));
     }
 
     void fieldsByNameAndClosedQuery() {
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select * from adresar order by ico"));
         QVERIFY_THROWS_EXCEPTION(Error, q.asString(u"ico")); // closed: no fields
         try {
@@ -105,7 +104,7 @@ private Q_SLOTS:
     }
 
     void emptyResultReadsAsNothing() {
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select * from vazlab where 1=0"));
         q.open();
         QVERIFY(q.isOpen() && q.isEmpty() && q.eof());
@@ -116,7 +115,7 @@ private Q_SLOTS:
     }
 
     void bookmarksLocateAndSort() {
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select * from adresar order by ico"));
         q.open();
         QVERIFY(q.locate(u"nazevpodni", QStringLiteral("CUKR S.R.O.")));
@@ -146,7 +145,7 @@ private Q_SLOTS:
     }
 
     void disabledControlsHoldViewsStill() {
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select * from adresar"));
         q.open();
         QSignalSpy moved(&q, &Query::currentChanged);
@@ -160,15 +159,16 @@ private Q_SLOTS:
     }
 
     void lostConnectionReconnectsOnNextStatement() {
-        auto c = m_db->connect();
+        auto c = m_data->database().connect();
         c->execute(QStringLiteral("select 1"));
-        const QString id = m_db->scalar(QStringLiteral("select 1")); // keep admin alive
+        const QString id =
+            m_data->database().scalar(QStringLiteral("select 1")); // keep admin alive
         Q_UNUSED(id);
         Query who(c.get());
         who.addLine(QStringLiteral("select connection_id()"));
         who.open();
         const QString victim = who.asString(0);
-        m_db->exec(QStringLiteral("kill %1").arg(victim));
+        m_data->database().exec(QStringLiteral("kill %1").arg(victim));
         try {
             c->execute(QStringLiteral("select 1"));
             QFAIL("statement on a killed connection did not fail");

@@ -2,27 +2,22 @@
 #include "db/query.h"
 #include "db/scriptrunner.h"
 #include "db/tableeditor.h"
-#include "support/testdatabase.h"
+#include "support/connecteddatabase.h"
 
-#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace vaha;
 using namespace vaha::db;
-using vaha::test::TestDatabase;
 
 class TestScriptEditor : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        m_db = std::make_unique<TestDatabase>();
-        m_conn = m_db->connect();
-        m_conn->execute(QStringLiteral("set @@session.sql_mode=\"\""));
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        m_data->connection()->execute(QStringLiteral("set @@session.sql_mode=\"\""));
     }
 
     void splitting_data() {
@@ -48,9 +43,10 @@ private Q_SLOTS:
     }
 
     void failureAfterBeginRollsBackAndStops() {
-        m_db->exec(QStringLiteral("create table s (id int primary key) engine=InnoDB"));
-        m_db->exec(QStringLiteral("insert into s values (1)"));
-        ScriptRunner runner(m_conn.get());
+        m_data->database().exec(
+            QStringLiteral("create table s (id int primary key) engine=InnoDB"));
+        m_data->database().exec(QStringLiteral("insert into s values (1)"));
+        ScriptRunner runner(m_data->connection());
         runner.addLine(QStringLiteral("BEGIN;"));
         runner.addLine(QStringLiteral("delete from s where id = 1;"));
         runner.addLine(QStringLiteral("insert into nosuchtable values (1);"));
@@ -63,40 +59,43 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QStringLiteral("nosuchtable")), qPrintable(e.message()));
         }
         // Nothing of the failed script stays, and no transaction is left open.
-        QCOMPARE(m_db->scalar(QStringLiteral("select group_concat(id) from s")),
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select group_concat(id) from s")),
                  QStringLiteral("1"));
-        Query q(m_conn.get());
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select @@in_transaction"));
         q.open();
         QCOMPARE(q.asInt(0), 0);
     }
 
     void afterStatementHookRunsInsideTheTransaction() {
-        ScriptRunner runner(m_conn.get());
+        ScriptRunner runner(m_data->connection());
         runner.addLine(QStringLiteral("BEGIN; insert into s values (10); commit;"));
         QStringList seen;
         runner.execute([&](int index, const QString& statement) {
             seen << QString::number(index) + u':' + statement;
             if (index == 0) {
-                Query q(m_conn.get());
+                Query q(m_data->connection());
                 q.addLine(QStringLiteral("select @@in_transaction"));
                 q.open();
                 QCOMPARE(q.asInt(0), 1);
             }
         });
         QCOMPARE(seen, (QStringList{"0:BEGIN", "1:insert into s values (10)", "2:commit"}));
-        QCOMPARE(m_db->scalar(QStringLiteral("select group_concat(id order by id) from s")),
-                 QStringLiteral("1,10"));
+        QCOMPARE(
+            m_data->database().scalar(QStringLiteral("select group_concat(id order by id) from s")),
+            QStringLiteral("1,10"));
     }
 
     void editorWritesOnlyChangedColumnsExactly() {
-        m_db->exec(QStringLiteral("create table tmp9vaha COLLATE cp1250_general_ci ENGINE=MyISAM "
-                                  "select * from vazlab LIMIT 0,0"));
-        m_db->exec(
+        m_data->database().exec(
+            QStringLiteral("create table tmp9vaha COLLATE cp1250_general_ci ENGINE=MyISAM "
+                           "select * from vazlab LIMIT 0,0"));
+        m_data->database().exec(
             QStringLiteral("alter table tmp9vaha add column cizi varchar(20) default 'nesahat'"));
-        m_db->exec(QStringLiteral("insert into tmp9vaha (id, cislodokla, datum, typdokladu, "
-                                  "brutto) values (0, 0, NOW(), \"01  příjem\", 1.5)"));
-        TableEditor t(m_conn.get());
+        m_data->database().exec(
+            QStringLiteral("insert into tmp9vaha (id, cislodokla, datum, typdokladu, "
+                           "brutto) values (0, 0, NOW(), \"01  příjem\", 1.5)"));
+        TableEditor t(m_data->connection());
         t.setTableName(QStringLiteral("tmp9vaha"));
         t.open();
         QVERIFY_THROWS_EXCEPTION(Error,
@@ -114,17 +113,18 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 3);       // vlhkost was NULL already
         QVERIFY_THROWS_EXCEPTION(Error, t.setDisplayText(u"tara", QStringLiteral("10.2x")));
         QVERIFY_THROWS_EXCEPTION(Error, t.setString(u"spz", QStringLiteral("中")));
-        m_db->exec(QStringLiteral("update tmp9vaha set cizi = 'jiná hodnota'")); // another writer
+        m_data->database().exec(
+            QStringLiteral("update tmp9vaha set cizi = 'jiná hodnota'")); // another writer
         t.post();
         QVERIFY(!t.isEditing());
-        QCOMPARE(m_db->scalar(QStringLiteral("select poznamka from tmp9vaha")), typed);
-        QCOMPARE(m_db->scalar(QStringLiteral("select tara from tmp9vaha")),
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select poznamka from tmp9vaha")), typed);
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select tara from tmp9vaha")),
                  QStringLiteral("10.2000"));
-        QCOMPARE(m_db->scalar(QStringLiteral("select netto from tmp9vaha")),
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select netto from tmp9vaha")),
                  QStringLiteral("20.3000"));
-        QCOMPARE(m_db->scalar(QStringLiteral("select cizi from tmp9vaha")),
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select cizi from tmp9vaha")),
                  QStringLiteral("jiná hodnota"));
-        QCOMPARE(m_db->scalarInt(QStringLiteral("select count(*) from tmp9vaha")), 1);
+        QCOMPARE(m_data->database().scalarInt(QStringLiteral("select count(*) from tmp9vaha")), 1);
     }
 
     // Without strict mode the server would cut the text or clip the number to the column's
@@ -162,11 +162,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QString, error);
-        m_db->exec(QStringLiteral("drop table if exists tmp8vaha"));
-        m_db->exec(
+        m_data->database().exec(QStringLiteral("drop table if exists tmp8vaha"));
+        m_data->database().exec(
             QStringLiteral("create table tmp8vaha ENGINE=MyISAM select * from vazlab LIMIT 0"));
-        m_db->exec(QStringLiteral("insert into tmp8vaha (id, vlhkost) values (0, 12.5)"));
-        TableEditor t(m_conn.get());
+        m_data->database().exec(
+            QStringLiteral("insert into tmp8vaha (id, vlhkost) values (0, 12.5)"));
+        TableEditor t(m_data->connection());
         t.setTableName(QStringLiteral("tmp8vaha"));
         t.open();
         t.edit();
@@ -175,7 +176,9 @@ private Q_SLOTS:
             t.setDisplayText(column, typed);
             QVERIFY2(error.isEmpty(), "accepted");
             t.post();
-            QCOMPARE(m_db->scalar(QStringLiteral("select %1 from tmp8vaha").arg(column)), stored);
+            QCOMPARE(
+                m_data->database().scalar(QStringLiteral("select %1 from tmp8vaha").arg(column)),
+                stored);
         } catch (const Error& e) {
             QVERIFY2(!error.isEmpty() && e.message().contains(error), qPrintable(e.message()));
             QCOMPARE(t.displayText(column), before);
@@ -183,15 +186,16 @@ private Q_SLOTS:
     }
 
     void closeForgetsUnpostedAndEmptyTableStartsARow() {
-        TableEditor t(m_conn.get());
+        TableEditor t(m_data->connection());
         t.setTableName(QStringLiteral("tmp9vaha"));
         t.open();
         t.edit();
         t.setString(u"spz", QStringLiteral("1B2 3456"));
         t.close();
-        QCOMPARE(m_db->scalar(QStringLiteral("select ifnull(spz,'') from tmp9vaha")), QString());
+        QCOMPARE(m_data->database().scalar(QStringLiteral("select ifnull(spz,'') from tmp9vaha")),
+                 QString());
 
-        m_db->exec(QStringLiteral("delete from tmp9vaha"));
+        m_data->database().exec(QStringLiteral("delete from tmp9vaha"));
         t.open();
         QVERIFY(!t.hasRow());
         t.edit(); // blank new row
@@ -199,9 +203,9 @@ private Q_SLOTS:
         t.setString(u"spz", QStringLiteral("5B6 7890"));
         t.setDateTime(u"datbrutto", 45429.5);
         t.post();
-        QCOMPARE(
-            m_db->scalar(QStringLiteral("select concat(spz,'|',datbrutto,'|',cizi) from tmp9vaha")),
-            QStringLiteral("5B6 7890|2024-05-17 12:00:00|nesahat"));
+        QCOMPARE(m_data->database().scalar(
+                     QStringLiteral("select concat(spz,'|',datbrutto,'|',cizi) from tmp9vaha")),
+                 QStringLiteral("5B6 7890|2024-05-17 12:00:00|nesahat"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "lookup/searchdialog.h"
 #include "lookup/searchlistmodel.h"
 #include "partners.h"
+#include "support/connecteddatabase.h"
 #include "typing.h"
 #include "widgets/datagrid.h"
 #include "widgets/messages.h"
@@ -21,13 +22,12 @@ using vaha::test::typeText;
 // The address book shown modally as the entry form shows it, over the real partner table.
 class TestAddressBook : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
     // Shows the book as the entry form does; `drive` runs inside the modal loop. A watchdog
     // closes whatever is left open, so a failing check cannot hang the run.
     void show(AddressBookDialog& book, const std::function<void()>& drive) {
-        book.partnerList()->setConnection(m_conn.get());
+        book.partnerList()->setConnection(m_data->connection());
         QTimer::singleShot(0, &book, drive);
         QTimer watchdog;
         watchdog.setInterval(20000);
@@ -61,9 +61,8 @@ class TestAddressBook : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_db = std::make_unique<TestDatabase>();
-        test::loadLookupFixture(*m_db);
-        m_conn = m_db->connect();
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        test::loadLookupFixture(m_data->database());
     }
 
     void looksAsDesigned() {
@@ -237,8 +236,9 @@ private Q_SLOTS:
             book.reject();
         });
         const QString left = ico(book);
-        const quint64 statements = m_conn->statementCount();
-        m_db->exec(QStringLiteral("insert into adresar (ico, nazevpodni) values ('900', 'Nový')"));
+        const quint64 statements = m_data->connection()->statementCount();
+        m_data->database().exec(
+            QStringLiteral("insert into adresar (ico, nazevpodni) values ('900', 'Nový')"));
 
         int rows = 0, row = -1;
         QString order;
@@ -248,8 +248,8 @@ private Q_SLOTS:
             order = grid(book)->model()->index(0, 1).data().toString();
             book.reject();
         });
-        m_db->exec(QStringLiteral("delete from adresar where ico = '900'"));
-        QCOMPARE(m_conn->statementCount(), statements);
+        m_data->database().exec(QStringLiteral("delete from adresar where ico = '900'"));
+        QCOMPARE(m_data->connection()->statementCount(), statements);
         QCOMPARE(rows, 8);
         QCOMPARE(row, 5);
         QCOMPARE(order, QStringLiteral("Agro Šlapanice"));

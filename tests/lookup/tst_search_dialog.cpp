@@ -3,6 +3,7 @@
 #include "lookup/searchdialog.h"
 #include "lookup/searchlistmodel.h"
 #include "partners.h"
+#include "support/connecteddatabase.h"
 #include "typing.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -18,7 +19,6 @@
 
 using namespace vaha;
 using namespace vaha::lookup;
-using vaha::test::TestDatabase;
 using vaha::test::typeText;
 
 namespace {
@@ -38,8 +38,7 @@ SearchOptions searchByName() {
 // partners (in ico order) and the commodity list (ordered by name: Alfa, Beta, Gama).
 class TestSearchDialog : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
     std::unique_ptr<db::Query> m_partners;
     std::unique_ptr<db::Query> m_commodities;
 
@@ -90,13 +89,12 @@ class TestSearchDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_db = std::make_unique<TestDatabase>();
-        test::loadLookupFixture(*m_db);
-        m_conn = m_db->connect();
-        m_partners = std::make_unique<db::Query>(m_conn.get());
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        test::loadLookupFixture(m_data->database());
+        m_partners = std::make_unique<db::Query>(m_data->connection());
         m_partners->setSql({QStringLiteral("select * from adresar order by ico")});
         m_partners->open();
-        m_commodities = std::make_unique<db::Query>(m_conn.get());
+        m_commodities = std::make_unique<db::Query>(m_data->connection());
         m_commodities->setSql({QStringLiteral("SELECT * FROM vazlabcenik WHERE komodita <> ''"),
                                QStringLiteral("GROUP BY komodita"),
                                QStringLiteral("ORDER BY nazev")});
@@ -382,7 +380,7 @@ private Q_SLOTS:
         options.mode = SearchMode::PartOfText;
         // No data set, or one without fields: false, and no dialog.
         QVERIFY(!search.execute(options));
-        db::Query closed(m_conn.get());
+        db::Query closed(m_data->connection());
         search.setQuery(&closed);
         QVERIFY(!search.execute(options));
 

@@ -4,13 +4,13 @@
 #include "lookup/searchrules.h"
 #include "lookup/searchtext.h"
 #include "partners.h"
+#include "support/connecteddatabase.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace vaha;
 using namespace vaha::lookup;
-using vaha::test::TestDatabase;
 
 Q_DECLARE_METATYPE(vaha::lookup::SearchMode)
 
@@ -18,8 +18,7 @@ Q_DECLARE_METATYPE(vaha::lookup::SearchMode)
 // the accept rule, without a window.
 class TestSearchCore : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
     static QStringList texts(const SearchLists& lists, const std::vector<int>& shown) {
         QStringList out;
@@ -38,13 +37,12 @@ class TestSearchCore : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_db = std::make_unique<TestDatabase>();
-        test::loadLookupFixture(*m_db);
-        m_conn = m_db->connect();
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        test::loadLookupFixture(m_data->database());
     }
 
     void buildKeepsDataSetOrderAndBookmarks() {
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         q.setSql({QStringLiteral("select * from adresar order by ico")});
         q.open();
         q.moveTo(5);
@@ -79,7 +77,7 @@ private Q_SLOTS:
     void partOfTextHitsStayInTheirEntry() {
         QFETCH(QString, typed);
         QFETCH(QStringList, expected);
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         q.setSql(
             {QStringLiteral("select 'xa' as v union all select 'bx' union all "
                             "select 'straße' union all select 'ab' union all select 'Žatec'")});
@@ -114,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, partOfText);
         QFETCH(QStringList, expected);
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         const SearchLists lists = partnerNames(q);
         QCOMPARE(texts(lists, lookup::filterValues(typed, partOfText, lists, LocaleText())),
                  expected);
@@ -186,7 +184,7 @@ private Q_SLOTS:
     }
 
     void modelShowsEntriesOnDisplay() {
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         const SearchLists lists = partnerNames(q);
         SearchListModel model(lists);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);

@@ -1,15 +1,13 @@
 // The grid over a query as it is drawn: the cells' texts on their colours.
 #include "db/query.h"
-#include "support/testdatabase.h"
+#include "support/connecteddatabase.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QLocale>
 #include <QTest>
 
 using namespace vaha;
-using vaha::test::TestDatabase;
 
 namespace {
 
@@ -40,20 +38,17 @@ Pixels cellPixels(const QImage& image, const QRect& cell) {
 
 class TestDataGrid : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        m_db = std::make_unique<TestDatabase>();
-        m_db->exec(QStringLiteral("insert into adresar (ico, nazevpodni, psc) values "
-                                  "('1', 'Alfa', '69701'), ('2', 'Beta', NULL)"));
-        m_conn = m_db->connect();
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        m_data->database().exec(QStringLiteral("insert into adresar (ico, nazevpodni, psc) values "
+                                               "('1', 'Alfa', '69701'), ('2', 'Beta', NULL)"));
     }
 
     void cellsShowTheirTextsOnTheirColours() {
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         q.addLine(QStringLiteral("select ico, nazevpodni, psc from adresar order by ico"));
         ui::DataGrid grid;
         grid.setQuery(&q);
@@ -81,7 +76,7 @@ private Q_SLOTS:
     }
 
     void widenedColumnKeepsItsWidthWhenTheQueryOpensAgain() {
-        db::Query q(m_conn.get());
+        db::Query q(m_data->connection());
         q.addLine(QStringLiteral("select ico, nazevpodni, psc from adresar order by ico"));
         ui::DataGrid grid;
         grid.setQuery(&q);

@@ -13,18 +13,16 @@
 #include "overview/massbalance.h"
 #include "overview/summarymodel.h"
 #include "overview/summarytable.h"
-#include "support/testdatabase.h"
+#include "support/connecteddatabase.h"
 #include "widgets/querymodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>
 #include <QListView>
-#include <QLocale>
 #include <QTableView>
 #include <QTest>
 
 using namespace vaha;
-using vaha::test::TestDatabase;
 
 namespace {
 
@@ -41,19 +39,16 @@ overview::DateRange demoRange() {
 
 class TestModels : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<db::Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
 private Q_SLOTS:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        m_db = std::make_unique<TestDatabase>();
-        m_db->loadDemoData();
-        m_conn = m_db->connect();
+        m_data = std::make_unique<test::ConnectedDatabase>();
+        m_data->database().loadDemoData();
     }
 
     void queryModelFollowsItsQuery() {
-        auto* query = new db::Query(m_conn.get());
+        auto* query = new db::Query(m_data->connection());
         query->addLine(
             QStringLiteral("select id, cislodokla, datum, nazevpodni, netto from vazlab"));
         ui::QueryModel model(query);
@@ -79,8 +74,8 @@ private Q_SLOTS:
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.fieldOfColumn(1), -1);
         const int before = model.rowCount();
-        m_db->exec(QStringLiteral("insert into vazlab (cislodokla, datum, netto) "
-                                  "values (9999, curdate(), 1.5)"));
+        m_data->database().exec(QStringLiteral("insert into vazlab (cislodokla, datum, netto) "
+                                               "values (9999, curdate(), 1.5)"));
         query->close();
         QCOMPARE(model.rowCount(), 0);
         query->open();
@@ -97,7 +92,7 @@ private Q_SLOTS:
         delete query;
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 3);
-        m_db->exec(QStringLiteral("delete from vazlab where cislodokla = 9999"));
+        m_data->database().exec(QStringLiteral("delete from vazlab where cislodokla = 9999"));
     }
 
     void summaryModelsOverEveryTable() {
@@ -118,10 +113,10 @@ private Q_SLOTS:
              {overview::Grouping::Day, overview::Grouping::Week, overview::Grouping::Month,
               overview::Grouping::Commodity, overview::Grouping::Partner,
               overview::Grouping::Warehouse})
-            tables.push_back(
-                overview::overviewTable(overview::loadIntakeOverview(*m_conn, range, grouping)));
+            tables.push_back(overview::overviewTable(
+                overview::loadIntakeOverview(*m_data->connection(), range, grouping)));
         const overview::MassBalance balance =
-            overview::loadMassBalance(*m_conn, range, overview::BalancePeriod::Month);
+            overview::loadMassBalance(*m_data->connection(), range, overview::BalancePeriod::Month);
         QVERIFY(!balance.uncovered.empty());
         tables.push_back(overview::balanceTable(balance));
         tables.push_back(overview::uncoveredTable(balance.uncovered));
@@ -146,7 +141,7 @@ private Q_SLOTS:
     }
 
     void searchListFollowsTheTypedText() {
-        db::Query query(m_conn.get());
+        db::Query query(m_data->connection());
         query.addLine(QStringLiteral("select nazevpodni from adresar order by nazevpodni"));
         query.open();
         const lookup::LocaleText text;

@@ -1,33 +1,27 @@
 // The grid's model over a query: captions, alignments and cells in regional format.
 #include "db/connection.h"
 #include "db/query.h"
-#include "support/testdatabase.h"
+#include "support/connecteddatabase.h"
 #include "widgets/querymodel.h"
 
-#include <QLocale>
 #include <QTest>
 
 using namespace vaha;
 using namespace vaha::db;
-using vaha::test::TestDatabase;
 using vaha::ui::QueryModel;
 
 class TestQueryModel : public QObject {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<test::ConnectedDatabase> m_data;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-        m_db = std::make_unique<TestDatabase>();
-        m_conn = m_db->connect();
-    }
+    void initTestCase() { m_data = std::make_unique<test::ConnectedDatabase>(); }
 
     void modelShowsCaptionsAndRegionalValues() {
-        m_db->exec(QStringLiteral("insert into vazlab (cislodokla, datum, brutto, tara, netto) "
-                                  "values (5, '2024-05-17', 30.5, 10.2, 20.3)"));
-        Query q(m_conn.get());
+        m_data->database().exec(
+            QStringLiteral("insert into vazlab (cislodokla, datum, brutto, tara, netto) "
+                           "values (5, '2024-05-17', 30.5, 10.2, 20.3)"));
+        Query q(m_data->connection());
         q.addLine(QStringLiteral("select * from vazlab"));
         QueryModel model(&q);
         model.setColumns({{QStringLiteral("CISLODOKLA"), QStringLiteral("Číslo dokl."), {}, {}, -1},
@@ -48,7 +42,7 @@ private Q_SLOTS:
                 Qt::AlignRight);
         q.close();
         QCOMPARE(model.rowCount(), 0);
-        m_db->exec(QStringLiteral("delete from vazlab"));
+        m_data->database().exec(QStringLiteral("delete from vazlab"));
     }
 };
 
