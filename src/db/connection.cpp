@@ -10,40 +10,6 @@
 
 namespace vaha::db {
 
-bool DbError::isConnectionLost() const noexcept {
-    switch (code()) {
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case CR_CONNECTION_ERROR:
-    case CR_CONN_HOST_ERROR:
-    case CR_SERVER_LOST_EXTENDED:
-    case ER_CONNECTION_KILLED:
-    case ER_SERVER_SHUTDOWN:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool DbError::isRetryableLockError() const noexcept {
-    // InnoDB reports a deadlock met while waiting for a table's auto-increment lock (an
-    // INSERT ... SELECT takes it) as a failed read of the auto-increment value.
-    return code() == ER_LOCK_DEADLOCK || code() == ER_LOCK_WAIT_TIMEOUT ||
-           code() == ER_AUTOINC_READ_FAILED;
-}
-
-bool DbError::isLockWaitTimeout() const noexcept {
-    return code() == ER_LOCK_WAIT_TIMEOUT;
-}
-
-bool DbError::isDuplicateKey() const noexcept {
-    return code() == ER_DUP_ENTRY || code() == ER_DUP_ENTRY_WITH_KEY_NAME;
-}
-
-bool DbError::isMissingTable() const noexcept {
-    return code() == ER_NO_SUCH_TABLE;
-}
-
 QString Connection::explanationOf(const DbError& error) const {
     const QString server = QStringLiteral("%1:%2").arg(m_host).arg(m_port);
     const QString again = QStringLiteral(" Program se při další akci spojí znovu sám.");

@@ -34,6 +34,14 @@ public:
     // The statement names a table that the server does not have.
     bool isMissingTable() const noexcept;
 
+    // The server names the key of a duplicate and the missing table only inside its text, in
+    // the language it speaks; both are read out here, and nowhere else. Empty for any other
+    // error, or when the text names none.
+    // The key, without the table that a server may put before it.
+    QString duplicateKey() const;
+    // The table as the server names it, without the database: compare it without letter case.
+    QString missingTable() const;
+
 private:
     unsigned int m_code;
     QString m_serverText;

@@ -71,7 +71,7 @@ QString registerTriggersMissingText() {
 }
 
 bool isRegisterMissing(const db::DbError& e) {
-    return e.isMissingTable() && e.message().contains(u'.' + table() + u'\'', Qt::CaseInsensitive);
+    return e.missingTable().compare(table(), Qt::CaseInsensitive) == 0;
 }
 
 QString registerMissingText() {
