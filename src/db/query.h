@@ -72,6 +72,7 @@ public:
     qint64 asInt(QStringView name) const { return asInt(requireField(name)); }
     double asFloat(QStringView name) const { return asFloat(requireField(name)); }
     DateTimeValue asDateTime(QStringView name) const { return asDateTime(requireField(name)); }
+    std::optional<QByteArrayView> raw(QStringView name) const { return raw(requireField(name)); }
 
     // Values of any row, by position in the current order.
     std::optional<QByteArrayView> rawAt(int position, int column) const;

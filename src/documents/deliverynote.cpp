@@ -2,13 +2,16 @@
 
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "documents/querydataset.h"
 #include "register/append.h"
 #include "register/canonical.h"
+#include "register/registerrow.h"
+#include "register/tickettable.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
 #include "util/fileutil.h"
-#include "vocabulary/ticketcolumns.h"
+#include "vocabulary/ticketrules.h"
 
 namespace vaha::documents {
 
@@ -22,6 +25,10 @@ QString deliveryNoteTemplatePath() {
 
 namespace {
 
+QString ticketId() {
+    return registr::ticketColumnName(vocabulary::TicketColumn::Id);
+}
+
 // The receipt of a ticket the register holds no version of, or of a database without a register.
 QString noReceipt() {
     return QStringLiteral("'Registr / Register: —'");
@@ -31,11 +38,27 @@ QString noReceipt() {
 // subquery that the register's key (idlistku, verze) answers with one index lookup. The hash
 // is ASCII; converted, it joins the Windows-1250 texts without a mix of collations.
 QString receiptFromRegister() {
-    return QStringLiteral("ifnull((select concat('Registr / Register: ', r.poradi, ' · ', "
-                          "convert(left(r.otisk, 16) using cp1250)) from %1 r "
-                          "where r.idlistku = %2.%3 order by r.verze desc limit 1), %4)")
-        .arg(QLatin1String(registr::kTable), vocabulary::ticketTable(),
-             columnName(vocabulary::TicketColumn::Id), noReceipt());
+    const db::TableDefinition& versions = registr::registerTableDefinition();
+    const registr::RegisterColumns& at = registr::RegisterColumns::inTableOrder();
+    const auto r = [&versions](int position) {
+        return QStringLiteral("r.") + versions.column(position).name;
+    };
+    return QStringLiteral("ifnull((select concat('Registr / Register: ', %1, ' · ', "
+                          "convert(left(%2, 16) using cp1250)) from %3 r "
+                          "where %4 = %5.%6 order by %7 desc limit 1), %8)")
+        .arg(r(at.position), r(at.hash), versions.name(), r(at.ticketId),
+             registr::ticketTableDefinition().name(), ticketId(), r(at.version), noReceipt());
+}
+
+// The mark beside the net weight when a weight of the ticket was typed by hand.
+QString typedMark() {
+    using vocabulary::Weight;
+    const auto typed = [](Weight w) {
+        return QStringLiteral("%1 = '%2'")
+            .arg(registr::ticketColumnName(sourceColumn(w)), vocabulary::sourceTyped());
+    };
+    return QStringLiteral("if(%1 or %2, '%3', '')")
+        .arg(typed(Weight::Gross), typed(Weight::Tare), vocabulary::typedWeightMark());
 }
 
 } // namespace
@@ -45,11 +68,9 @@ QStringList deliveryNoteSql(const QString& idText, Receipt receipt) {
     // REGISTR: the receipt line in the footer.
     const QString receiptColumn =
         receipt == Receipt::FromRegister ? receiptFromRegister() : noReceipt();
-    return {QStringLiteral("select *, if(zdrojbrutto = 'R' or zdrojtara = 'R', 'ručně / manual', "
-                           "'') as rucne, %1 as registr from ")
-                    .arg(receiptColumn) +
-                vocabulary::ticketTable(),
-            QStringLiteral(" where %1=").arg(columnName(vocabulary::TicketColumn::Id)) + idText};
+    return {QStringLiteral("select *, %1 as rucne, %2 as registr from %3")
+                .arg(typedMark(), receiptColumn, registr::ticketTableDefinition().name()),
+            QStringLiteral(" where %1=").arg(ticketId()) + idText};
 }
 
 bool loadDeliveryNote(report::ReportDocument& document, db::Query& query, const QString& idText,

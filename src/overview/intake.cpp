@@ -2,6 +2,8 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
+#include "register/tickettable.h"
 #include "util/error.h"
 #include "vocabulary/ticketrules.h"
 
@@ -12,15 +14,39 @@ namespace {
 
 using Col = vocabulary::TicketColumn;
 
+QString column(Col c) {
+    return registr::ticketColumnName(c);
+}
+
+// The statements' own names for what they compute.
+constexpr QStringView kCode = u"kod", kName = u"nazev", kKey = u"klic";
+constexpr QStringView kTickets = u"listu", kOpen = u"otevrenych", kReceived = u"prijem",
+                      kReceivedCertified = u"prijem_cert", kDelivered = u"vydej",
+                      kDeliveredCertified = u"vydej_cert";
+// The weighted means' product and weight of a column: "vlhkost_soucin", "vlhkost_netto".
+QString productOf(Col c) {
+    return column(c) + QStringLiteral("_soucin");
+}
+QString weightOf(Col c) {
+    return column(c) + QStringLiteral("_netto");
+}
+
+// "from vazlab" and the index hint.
+QString fromTickets(const QString& indexHint) {
+    return QStringLiteral("from %1 %2").arg(registr::ticketTableDefinition().name(), indexHint);
+}
+
 // The groups that are not made of days: partners and warehouses.
 QString keyExpression(Grouping grouping) {
     if (grouping == Grouping::Partner) // by company number; a partner without one by name
-        return QStringLiteral("if(coalesce(ico, '') <> '', ico, coalesce(nazevpodni, ''))");
-    return QStringLiteral("coalesce(sklad, '')");
+        return QStringLiteral("if(coalesce(%1, '') <> '', %1, coalesce(%2, ''))")
+            .arg(column(Col::Ico), column(Col::PartnerName));
+    return QStringLiteral("coalesce(%1, '')").arg(column(Col::Warehouse));
 }
 
 QString nameExpression(Grouping grouping) {
-    return grouping == Grouping::Partner ? QStringLiteral("max(nazevpodni)") : QStringLiteral("''");
+    return grouping == Grouping::Partner ? QStringLiteral("max(%1)").arg(column(Col::PartnerName))
+                                         : QStringLiteral("''");
 }
 
 // The figures of a group: closed and open tickets, received and delivered net weight with the
@@ -29,39 +55,57 @@ QStringList sums() {
     const QString closed = vocabulary::closedCondition(), receipt = vocabulary::receiptCondition(),
                   delivery = vocabulary::deliveryCondition(),
                   certified = vocabulary::certifiedCondition();
+    const QString net = column(Col::Net);
     QStringList sql;
-    sql << QStringLiteral(" count(if(%1, 1, null)) as listu,").arg(closed)
-        << QStringLiteral(" count(if(%1, null, 1)) as otevrenych,").arg(closed)
-        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as prijem,").arg(closed, receipt)
-        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as prijem_cert,")
-               .arg(closed, receipt, certified)
-        << QStringLiteral(" sum(if(%1 and %2, netto, 0)) as vydej,").arg(closed, delivery)
-        << QStringLiteral(" sum(if(%1 and %2 and %3, netto, 0)) as vydej_cert,")
-               .arg(closed, delivery, certified);
-    auto weighted = [&](const QString& column, const QString& end) {
-        sql << QStringLiteral(" sum(if(%1 and %2 is not null, %2 * netto, 0)) as %2_soucin,")
-                   .arg(closed, column)
-            << QStringLiteral(" sum(if(%1 and %2 is not null, netto, 0)) as %2_netto%3")
-                   .arg(closed, column, end);
+    sql << QStringLiteral(" count(if(%1, 1, null)) as %2,").arg(closed, kTickets)
+        << QStringLiteral(" count(if(%1, null, 1)) as %2,").arg(closed, kOpen)
+        << QStringLiteral(" sum(if(%1 and %2, %3, 0)) as %4,").arg(closed, receipt, net, kReceived)
+        << QStringLiteral(" sum(if(%1 and %2 and %3, %4, 0)) as %5,")
+               .arg(closed, receipt, certified, net, kReceivedCertified)
+        << QStringLiteral(" sum(if(%1 and %2, %3, 0)) as %4,")
+               .arg(closed, delivery, net, kDelivered)
+        << QStringLiteral(" sum(if(%1 and %2 and %3, %4, 0)) as %5,")
+               .arg(closed, delivery, certified, net, kDeliveredCertified);
+    auto weighted = [&](Col c, const QString& end) {
+        sql << QStringLiteral(" sum(if(%1 and %2 is not null, %2 * %3, 0)) as %4,")
+                   .arg(closed, column(c), net, productOf(c))
+            << QStringLiteral(" sum(if(%1 and %2 is not null, %3, 0)) as %4%5")
+                   .arg(closed, column(c), net, weightOf(c), end);
     };
-    weighted(columnName(Col::Moisture), QStringLiteral(","));
-    weighted(columnName(Col::Impurities), QString());
+    weighted(Col::Moisture, QStringLiteral(","));
+    weighted(Col::Impurities, QString());
     return sql;
 }
 
-// The ten columns of sums() from column `first` of the current row.
-GroupTotals readTotals(const db::Query& q, int first) {
+// Where the figures of sums() stand in a result, found by their names once for all its rows.
+struct TotalsColumns {
+    explicit TotalsColumns(const db::Query& q)
+        : tickets(q.requireField(kTickets)), open(q.requireField(kOpen)),
+          received(q.requireField(kReceived)),
+          receivedCertified(q.requireField(kReceivedCertified)),
+          delivered(q.requireField(kDelivered)),
+          deliveredCertified(q.requireField(kDeliveredCertified)),
+          moistureProduct(q.requireField(productOf(Col::Moisture))),
+          moistureKg(q.requireField(weightOf(Col::Moisture))),
+          impuritiesProduct(q.requireField(productOf(Col::Impurities))),
+          impuritiesKg(q.requireField(weightOf(Col::Impurities))) {}
+    int tickets, open, received, receivedCertified, delivered, deliveredCertified, moistureProduct,
+        moistureKg, impuritiesProduct, impuritiesKg;
+};
+
+// The figures of sums() in the current row.
+GroupTotals readTotals(const db::Query& q, const TotalsColumns& at) {
     GroupTotals g;
-    g.tickets = q.asInt(first);
-    g.open = q.asInt(first + 1);
-    g.receivedKg = q.asFloat(first + 2);
-    g.receivedCertifiedKg = q.asFloat(first + 3);
-    g.deliveredKg = q.asFloat(first + 4);
-    g.deliveredCertifiedKg = q.asFloat(first + 5);
-    g.moistureProduct = q.asFloat(first + 6);
-    g.moistureKg = q.asFloat(first + 7);
-    g.impuritiesProduct = q.asFloat(first + 8);
-    g.impuritiesKg = q.asFloat(first + 9);
+    g.tickets = q.asInt(at.tickets);
+    g.open = q.asInt(at.open);
+    g.receivedKg = q.asFloat(at.received);
+    g.receivedCertifiedKg = q.asFloat(at.receivedCertified);
+    g.deliveredKg = q.asFloat(at.delivered);
+    g.deliveredCertifiedKg = q.asFloat(at.deliveredCertified);
+    g.moistureProduct = q.asFloat(at.moistureProduct);
+    g.moistureKg = q.asFloat(at.moistureKg);
+    g.impuritiesProduct = q.asFloat(at.impuritiesProduct);
+    g.impuritiesKg = q.asFloat(at.impuritiesKg);
     return g;
 }
 
@@ -135,8 +179,8 @@ void GroupTotals::add(const GroupTotals& o) {
 
 QString datumIndexHint(db::Connection& connection) {
     db::Query q(&connection);
-    q.addLine(QStringLiteral("show index from vazlab where Seq_in_index = 1 and Column_name = "
-                             "'datum'"));
+    q.addLine(QStringLiteral("show index from %1 where Seq_in_index = 1 and Column_name = '%2'")
+                  .arg(registr::ticketTableDefinition().name(), column(Col::Date)));
     q.open();
     if (q.isEmpty())
         return {};
@@ -155,21 +199,24 @@ bool groupedByDays(Grouping grouping) {
 }
 
 QString dailySql(const DateRange& range, const QString& indexHint) {
-    QStringList sql{QStringLiteral("select datum, coalesce(komodita, '') as kod, min(nazevosiva) "
-                                   "as nazev,")};
-    sql << sums() << QStringLiteral("from vazlab %1").arg(indexHint).trimmed()
-        << QStringLiteral("where ") + rangeCondition(range) << QStringLiteral("group by datum, kod")
-        << QStringLiteral("order by datum, kod");
+    const QString date = column(Col::Date);
+    QStringList sql{QStringLiteral("select %1, coalesce(%2, '') as %3, min(%4) as %5,")
+                        .arg(date, column(Col::Commodity), kCode, column(Col::GoodsName), kName)};
+    sql << sums() << fromTickets(indexHint).trimmed()
+        << QStringLiteral("where ") + rangeCondition(range)
+        << QStringLiteral("group by %1, %2").arg(date, kCode)
+        << QStringLiteral("order by %1, %2").arg(date, kCode);
     return sql.join(u'\n');
 }
 
 QString groupsSql(const DateRange& range, Grouping grouping, const QString& indexHint) {
-    QStringList sql{QStringLiteral("select %1 as klic, %2 as nazev,")
-                        .arg(keyExpression(grouping), nameExpression(grouping))};
-    sql << sums() << QStringLiteral("from vazlab %1").arg(indexHint).trimmed()
-        << QStringLiteral("where ") + rangeCondition(range) << QStringLiteral("group by klic")
-        << (grouping == Grouping::Partner ? QStringLiteral("order by nazev, klic")
-                                          : QStringLiteral("order by klic"));
+    QStringList sql{QStringLiteral("select %1 as %2, %3 as %4,")
+                        .arg(keyExpression(grouping), kKey, nameExpression(grouping), kName)};
+    sql << sums() << fromTickets(indexHint).trimmed()
+        << QStringLiteral("where ") + rangeCondition(range)
+        << QStringLiteral("group by %1").arg(kKey)
+        << (grouping == Grouping::Partner ? QStringLiteral("order by %1, %2").arg(kName, kKey)
+                                          : QStringLiteral("order by %1").arg(kKey));
     return sql.join(u'\n');
 }
 
@@ -192,10 +239,13 @@ IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& r
     db::Query daily(&connection);
     daily.addLine(dailySql(range, hint));
     daily.open();
+    const TotalsColumns dailyTotals(daily);
+    const int dayAt = daily.requireField(column(Col::Date)), codeAt = daily.requireField(kCode),
+              nameAt = daily.requireField(kName);
     for (daily.first(); !daily.eof(); daily.next()) {
-        const QDate day = fromDateTimeValue(daily.asDateTime(0)).date();
-        const QString code = daily.asString(1), name = daily.asString(2);
-        const GroupTotals totals = readTotals(daily, 3);
+        const QDate day = fromDateTimeValue(daily.asDateTime(dayAt)).date();
+        const QString code = daily.asString(codeAt), name = daily.asString(nameAt);
+        const GroupTotals totals = readTotals(daily, dailyTotals);
         if (totals.receivedKg != 0)
             out.daily.push_back({day, code, name, totals.receivedKg});
         if (!groupedByDays(grouping))
@@ -240,11 +290,13 @@ IntakeOverview loadIntakeOverview(db::Connection& connection, const DateRange& r
         db::Query groups(&connection);
         groups.addLine(groupsSql(range, grouping, hint));
         groups.open();
+        const TotalsColumns groupTotals(groups);
+        const int keyAt = groups.requireField(kKey), groupNameAt = groups.requireField(kName);
         out.groups.reserve(std::size_t(groups.recordCount()));
         for (groups.first(); !groups.eof(); groups.next()) {
-            GroupTotals g = readTotals(groups, 2);
-            g.key = groups.asString(0);
-            describe(g, grouping, groups.asString(0), groups.asString(1));
+            GroupTotals g = readTotals(groups, groupTotals);
+            g.key = groups.asString(keyAt);
+            describe(g, grouping, groups.asString(keyAt), groups.asString(groupNameAt));
             out.total.add(g);
             out.groups.push_back(std::move(g));
         }

@@ -2,8 +2,10 @@
 
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "overview/intake.h"
 #include "overview/numbers.h"
+#include "register/tickettable.h"
 #include "util/error.h"
 #include "vocabulary/ticketrules.h"
 
@@ -18,6 +20,26 @@ namespace {
 // Balances are sums of weights with four decimals; anything smaller than this is zero.
 constexpr double kEpsilonKg = 1e-6;
 
+using Col = vocabulary::TicketColumn;
+
+QString column(Col c) {
+    return registr::ticketColumnName(c);
+}
+
+QString tickets() {
+    return registr::ticketTableDefinition().name();
+}
+
+// The statements' own names for what they compute.
+constexpr QStringView kCode = u"kod", kName = u"nazev", kBalance = u"zustatek", kDay = u"den",
+                      kPeriod = u"obdobi", kReceived = u"prijem", kDelivered = u"vydej",
+                      kRunning = u"prubeh", kLowest = u"nejnizsi";
+
+// The commodity's code as the groups compare it: a ticket without one is of code ''.
+QString commodityCode() {
+    return QStringLiteral("coalesce(%1, '')").arg(column(Col::Commodity));
+}
+
 // The tickets the balance counts.
 QString counted() {
     return QStringLiteral("%1 and %2 and (%3 or %4)")
@@ -27,25 +49,31 @@ QString counted() {
 
 // A receipt adds its net weight, a delivery takes it away; a NULL net weight is none.
 QString signedNetto() {
-    return QStringLiteral("if(%1, coalesce(netto, 0), -coalesce(netto, 0))")
-        .arg(vocabulary::receiptCondition());
+    return QStringLiteral("if(%1, coalesce(%2, 0), -coalesce(%2, 0))")
+        .arg(vocabulary::receiptCondition(), column(Col::Net));
+}
+
+// Ticket after ticket: by date, number and id.
+QString ticketOrder() {
+    return QStringLiteral("%1, %2, %3")
+        .arg(column(Col::Date), column(Col::Number), column(Col::Id));
 }
 
 // The running balance of a commodity since the range's start, ticket after ticket.
 QString runningSum() {
-    return QStringLiteral("sum(%1) over (partition by coalesce(komodita, '') "
-                          "order by datum, cislodokla, id)")
-        .arg(signedNetto());
+    return QStringLiteral("sum(%1) over (partition by %2 order by %3)")
+        .arg(signedNetto(), commodityCode(), ticketOrder());
 }
 
 QString periodKey(BalancePeriod period) {
+    const QString date = column(Col::Date);
     switch (period) {
     case BalancePeriod::Quarter:
-        return QStringLiteral("year(datum) * 10 + quarter(datum)");
+        return QStringLiteral("year(%1) * 10 + quarter(%1)").arg(date);
     case BalancePeriod::Month:
-        return QStringLiteral("year(datum) * 100 + month(datum)");
+        return QStringLiteral("year(%1) * 100 + month(%1)").arg(date);
     case BalancePeriod::Year:
-        return QStringLiteral("year(datum)");
+        return QStringLiteral("year(%1)").arg(date);
     case BalancePeriod::Whole:
         return QStringLiteral("0");
     }
@@ -122,30 +150,33 @@ int MassBalance::negativeRows() const {
 }
 
 QString openingSql(QDate before) {
-    return QStringList{QStringLiteral("select coalesce(komodita, '') as kod, min(nazevosiva) as "
-                                      "nazev, sum(%1) as zustatek")
-                           .arg(signedNetto()),
-                       QStringLiteral("from vazlab"),
-                       QStringLiteral("where datum < %1 and %2").arg(sqlDate(before), counted()),
-                       QStringLiteral("group by kod")}
+    return QStringList{
+        QStringLiteral("select %1 as %2, min(%3) as %4, sum(%5) as %6")
+            .arg(commodityCode(), kCode, column(Col::GoodsName), kName, signedNetto(), kBalance),
+        QStringLiteral("from %1").arg(tickets()),
+        QStringLiteral("where %1 < %2 and %3").arg(column(Col::Date), sqlDate(before), counted()),
+        QStringLiteral("group by %1").arg(kCode)}
         .join(u'\n');
 }
 
 QString periodsSql(const DateRange& range, BalancePeriod period, const QString& indexHint) {
+    const QString date = column(Col::Date), net = column(Col::Net);
     return QStringList{
-        QStringLiteral("select kod, min(nazev) as nazev, min(datum) as den, sum(prijem) as "
-                       "prijem, sum(vydej) as vydej, min(prubeh) as nejnizsi"),
-        QStringLiteral("from (select coalesce(komodita, '') as kod, nazevosiva as nazev, datum, "
-                       "%1 as obdobi,")
-            .arg(periodKey(period)),
-        QStringLiteral("        if(%1, coalesce(netto, 0), 0) as prijem, if(%2, coalesce(netto, "
-                       "0), 0) as vydej,")
-            .arg(vocabulary::receiptCondition(), vocabulary::deliveryCondition()),
-        QStringLiteral("        %1 as prubeh").arg(runningSum()),
-        QStringLiteral("      from vazlab %1").arg(indexHint),
+        QStringLiteral("select %1, min(%2) as %2, min(%3) as %4, sum(%5) as %5, sum(%6) as %6, "
+                       "min(%7) as %8")
+            .arg(kCode, kName, date, kDay, kReceived, kDelivered, kRunning, kLowest),
+        QStringLiteral("from (select %1 as %2, %3 as %4, %5, %6 as %7,")
+            .arg(commodityCode(), kCode, column(Col::GoodsName), kName, date, periodKey(period),
+                 kPeriod),
+        QStringLiteral("        if(%1, coalesce(%2, 0), 0) as %3, if(%4, coalesce(%2, 0), 0) as "
+                       "%5,")
+            .arg(vocabulary::receiptCondition(), net, kReceived, vocabulary::deliveryCondition(),
+                 kDelivered),
+        QStringLiteral("        %1 as %2").arg(runningSum(), kRunning),
+        QStringLiteral("      from %1 %2").arg(tickets(), indexHint),
         QStringLiteral("      where %1 and %2) t").arg(rangeCondition(range), counted()),
-        QStringLiteral("group by kod, obdobi"),
-        QStringLiteral("order by kod, obdobi")}
+        QStringLiteral("group by %1, %2").arg(kCode, kPeriod),
+        QStringLiteral("order by %1, %2").arg(kCode, kPeriod)}
         .join(u'\n');
 }
 
@@ -153,7 +184,7 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
                      db::Connection& connection, const QString& indexHint) {
     static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
     QStringList codes;
-    QString opening = QStringLiteral("case coalesce(komodita, '')");
+    QString opening = QStringLiteral("case ") + commodityCode();
     QStringList sorted = openingKg.keys();
     sorted.sort();
     for (const QString& code : sorted) {
@@ -166,16 +197,21 @@ QString uncoveredSql(const DateRange& range, const QHash<QString, QString>& open
     opening += QStringLiteral(" else 0 end");
     if (codes.isEmpty())
         codes << QStringLiteral("null"); // looks for nothing
+    const QString id = column(Col::Id), ticketNumber = column(Col::Number),
+                  date = column(Col::Date), partner = column(Col::PartnerName),
+                  net = column(Col::Net);
     return QStringList{
-        QStringLiteral("select id, cislodokla, datum, kod, nazevpodni, netto, zustatek"),
-        QStringLiteral("from (select id, cislodokla, datum, coalesce(komodita, '') as kod, "
-                       "nazevpodni, coalesce(netto, 0) as netto, typdokladu,"),
-        QStringLiteral("        %1 + %2 as zustatek").arg(opening, runningSum()),
-        QStringLiteral("      from vazlab %1").arg(indexHint),
-        QStringLiteral("      where %1 and %2 and coalesce(komodita, '') in (%3)) t")
-            .arg(rangeCondition(range), counted(), codes.join(QStringLiteral(", "))),
-        QStringLiteral("where %1 and zustatek < 0").arg(vocabulary::deliveryCondition()),
-        QStringLiteral("order by kod, datum, cislodokla, id")}
+        QStringLiteral("select %1, %2, %3, %4, %5, %6, %7")
+            .arg(id, ticketNumber, date, kCode, partner, net, kBalance),
+        QStringLiteral("from (select %1, %2, %3, %4 as %5, %6, coalesce(%7, 0) as %7, %8,")
+            .arg(id, ticketNumber, date, commodityCode(), kCode, partner, net, column(Col::Type)),
+        QStringLiteral("        %1 + %2 as %3").arg(opening, runningSum(), kBalance),
+        QStringLiteral("      from %1 %2").arg(tickets(), indexHint),
+        QStringLiteral("      where %1 and %2 and %3 in (%4)) t")
+            .arg(rangeCondition(range), counted(), commodityCode(),
+                 codes.join(QStringLiteral(", "))),
+        QStringLiteral("where %1 and %2 < 0").arg(vocabulary::deliveryCondition(), kBalance),
+        QStringLiteral("order by %1, %2").arg(kCode, ticketOrder())}
         .join(u'\n');
 }
 
@@ -201,8 +237,12 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
         db::Query q(&connection);
         q.addLine(openingSql(range.from));
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            openings.insert(q.asString(0), {q.asFloat(2), q.asString(2), q.asString(1)});
+        const int codeAt = q.requireField(kCode), nameAt = q.requireField(kName),
+                  balanceAt = q.requireField(kBalance);
+        for (q.first(); !q.eof(); q.next()) {
+            openings.insert(q.asString(codeAt),
+                            {q.asFloat(balanceAt), q.asString(balanceAt), q.asString(nameAt)});
+        }
     }
 
     // The movements of each commodity in each period of the range.
@@ -212,17 +252,22 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
         db::Query q(&connection);
         q.addLine(periodsSql(range, period, hint));
         q.open();
+        const int codeAt = q.requireField(kCode), nameAt = q.requireField(kName),
+                  dayAt = q.requireField(kDay), receivedAt = q.requireField(kReceived),
+                  deliveredAt = q.requireField(kDelivered), lowestAt = q.requireField(kLowest);
         for (q.first(); !q.eof(); q.next()) {
-            const QString code = q.asString(0);
-            const QDate day = fromDateTimeValue(q.asDateTime(2)).date();
+            const QString code = q.asString(codeAt);
+            const QDate day = fromDateTimeValue(q.asDateTime(dayAt)).date();
             auto& slots = movements[code];
             slots.resize(periods.size());
             for (std::size_t p = 0; p < periods.size(); ++p) {
-                if (periods[p].contains(day))
-                    slots[p] = Movement{q.asFloat(3), q.asFloat(4), q.asFloat(5)};
+                if (periods[p].contains(day)) {
+                    slots[p] = Movement{q.asFloat(receivedAt), q.asFloat(deliveredAt),
+                                        q.asFloat(lowestAt)};
+                }
             }
             if (!names.contains(code))
-                names.insert(code, q.asString(1));
+                names.insert(code, q.asString(nameAt));
         }
     }
 
@@ -262,15 +307,20 @@ MassBalance loadMassBalance(db::Connection& connection, const DateRange& range,
         db::Query q(&connection);
         q.addLine(uncoveredSql(range, negativeOpenings, connection, hint));
         q.open();
+        const int idAt = q.requireField(column(Col::Id)),
+                  numberAt = q.requireField(column(Col::Number)),
+                  dateAt = q.requireField(column(Col::Date)), codeAt = q.requireField(kCode),
+                  partnerAt = q.requireField(column(Col::PartnerName)),
+                  netAt = q.requireField(column(Col::Net)), balanceAt = q.requireField(kBalance);
         for (q.first(); !q.eof(); q.next()) {
             UncoveredDelivery u;
-            u.id = int(q.asInt(0));
-            u.number = int(q.asInt(1));
-            u.date = fromDateTimeValue(q.asDateTime(2)).date();
-            u.commodity = q.asString(3);
-            u.partner = q.asString(4);
-            u.nettoKg = q.asFloat(5);
-            u.balanceAfterKg = q.asFloat(6);
+            u.id = int(q.asInt(idAt));
+            u.number = int(q.asInt(numberAt));
+            u.date = fromDateTimeValue(q.asDateTime(dateAt)).date();
+            u.commodity = q.asString(codeAt);
+            u.partner = q.asString(partnerAt);
+            u.nettoKg = q.asFloat(netAt);
+            u.balanceAfterKg = q.asFloat(balanceAt);
             out.uncovered.push_back(std::move(u));
         }
     }

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "register/registerrow.h"
 #include "register/serversql.h"
 #include "util/cp1250.h"
@@ -54,8 +55,9 @@ QString identityStatement(const SaveIdentity& who) {
 
 std::optional<RegisterRow> appendedVersion(db::Connection& connection) {
     db::Query q(&connection);
-    q.addLine(QStringLiteral("select %1 from %2 where poradi = %3")
-                  .arg(registerColumnList(), table(), QLatin1String(kPositionVariable)));
+    const db::TableDefinition& t = registerTableDefinition();
+    q.addLine(t.selectSql(t.column(RegisterColumns::inTableOrder().position).name +
+                          QStringLiteral(" = ") + QLatin1String(kPositionVariable)));
     q.open();
     if (q.isEmpty())
         return std::nullopt;

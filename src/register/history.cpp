@@ -3,8 +3,10 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "register/append.h"
 #include "register/canonical.h"
+#include "register/registerrow.h"
 #include "util/cp1250.h"
 #include "util/error.h"
 #include "vocabulary/ticketcolumns.h"
@@ -24,10 +26,6 @@ QString captionOf(const QString& name) {
     return name;
 }
 
-QString text(const db::Query& q, int column) {
-    return q.isNull(column) ? QString() : q.asString(column);
-}
-
 } // namespace
 
 bool TicketHistory::changed(int index, int column) const {
@@ -44,11 +42,12 @@ int TicketHistory::changedCount(int index) const {
 }
 
 TicketHistory loadTicketHistory(db::Connection& connection, qint64 ticketId) {
+    const db::TableDefinition& table = registerTableDefinition();
+    const RegisterColumns& at = RegisterColumns::inTableOrder();
     db::Query q(&connection);
-    q.addLine(QStringLiteral("select poradi, verze, zapsano, pracoviste, uzivatel, pocitac, "
-                             "duvod, prevzato, obsah from %1 where idlistku = %2 order by verze")
-                  .arg(QString::fromLatin1(kTable))
-                  .arg(ticketId));
+    q.addLine(table.selectSql(table.column(at.ticketId).name + QStringLiteral(" = ") +
+                                  QString::number(ticketId),
+                              table.column(at.version).name));
     try {
         q.open();
     } catch (const db::DbError& e) {
@@ -62,16 +61,19 @@ TicketHistory loadTicketHistory(db::Connection& connection, qint64 ticketId) {
     QHash<QString, int> columnIndex; // name -> row of the history
     QList<TicketContent::Column> parsed;
     for (q.first(); !q.eof(); q.next()) {
+        const RegisterCells cells =
+            readRegisterCells([&q](int position) { return q.raw(position); });
+        const RegisterRowView& r = cells.row;
         TicketVersion v;
-        v.position = q.asInt(0);
-        v.version = q.asInt(1);
-        v.savedAt = text(q, 2);
-        v.workstation = text(q, 3);
-        v.user = text(q, 4);
-        v.computer = text(q, 5);
-        v.reason = text(q, 6);
-        v.takenOver = q.asInt(7) != 0;
-        if (!TicketContent::parse(q.raw(8).value_or(QByteArrayView()), parsed)) {
+        v.position = r.position;
+        v.version = r.version;
+        v.savedAt = cp1250::decode(r.savedAt);
+        v.workstation = cp1250::decode(r.workstation);
+        v.user = cp1250::decode(r.user);
+        v.computer = cp1250::decode(r.computer);
+        v.reason = cp1250::decode(r.reason);
+        v.takenOver = r.takenOver;
+        if (!TicketContent::parse(r.content, parsed)) {
             throw Error(QStringLiteral("Registr, pořadí %1 (lístek id %2, verze %3): obsah "
                                        "není v zápisu registru.")
                             .arg(v.position)

@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "register/append.h"
 #include "register/canonical.h"
 #include "register/definitioncheck.h"
@@ -17,15 +18,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
 namespace vaha::registr {
 namespace {
-
-QString table() {
-    return QString::fromLatin1(kTable);
-}
 
 std::optional<QByteArrayView> cell(const char* const* values, const unsigned long* lengths, int i) {
     if (!values[i])
@@ -37,21 +33,13 @@ QByteArrayView text(const char* const* values, const unsigned long* lengths, int
     return cell(values, lengths, i).value_or(QByteArrayView());
 }
 
-// A whole number as the server writes it; 0 for anything else, as QByteArray::toLongLong.
-qint64 integer(QByteArrayView digits) {
-    qint64 value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
-}
-
 // "yyyy-MM-dd" as a date; invalid for anything else (NULL, the zero date).
 QDate isoDate(QByteArrayView text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return {};
-    const int year = int(integer(text.first(4)));
-    const int month = int(integer(text.sliced(5, 2)));
-    const int day = int(integer(text.sliced(8, 2)));
+    const int year = int(registerInteger(text.first(4)));
+    const int month = int(registerInteger(text.sliced(5, 2)));
+    const int day = int(registerInteger(text.sliced(8, 2)));
     return QDate(year, month, day);
 }
 
@@ -146,27 +134,13 @@ class RegisterReader final : public db::ResultReader {
 public:
     explicit RegisterReader(Check& check) : m_check(check) {}
     static QString statement() {
-        return QStringLiteral("select ") + registerColumnList() + QStringLiteral(" from ") +
-               table() + QStringLiteral(" order by poradi");
+        const db::TableDefinition& t = registerTableDefinition();
+        return t.selectSql({}, t.column(RegisterColumns::inTableOrder().position).name);
     }
     void begin(int, const ::st_mysql_field*) override {}
     void row(const char* const* v, const unsigned long* n) override {
-        RegisterRowView r;
-        r.position = integer(text(v, n, 0));
-        r.ticketId = integer(text(v, n, 1));
-        r.version = integer(text(v, n, 2));
-        r.number = integer(text(v, n, 3));
-        if (v[4])
-            r.year = integer(text(v, n, 4));
-        r.savedAt = text(v, n, 5);
-        r.workstation = text(v, n, 6);
-        r.user = text(v, n, 7);
-        r.computer = text(v, n, 8);
-        r.reason = text(v, n, 9);
-        r.takenOver = text(v, n, 10) != "0";
-        r.previous = text(v, n, 11);
-        r.content = text(v, n, 12);
-        take(r, text(v, n, 13));
+        const RegisterCells c = readRegisterCells([v, n](int i) { return cell(v, n, i); });
+        take(c.row, c.hash);
     }
     QByteArray head() const { return m_previousHash; }
     qint64 position() const { return m_position; }
@@ -257,10 +231,10 @@ private:
         const auto number = contentValue(r.content, "cislodokla");
         const auto date = contentValue(r.content, "datum");
         std::optional<qint64> year;
-        if (number && integer(*number) != 0)
-            year = !date || isNullText(*date) ? 1899 : integer(date->first(4));
-        if (!id || integer(*id) != r.ticketId || !number || integer(*number) != r.number ||
-            year != r.year) {
+        if (number && registerInteger(*number) != 0)
+            year = !date || isNullText(*date) ? 1899 : registerInteger(date->first(4));
+        if (!id || registerInteger(*id) != r.ticketId || !number ||
+            registerInteger(*number) != r.number || year != r.year) {
             m_check.registerFinding(where() + QStringLiteral("id, číslo nebo rok řádku "
                                                              "neodpovídají obsahu lístku v "
                                                              "řádku."));
@@ -302,9 +276,9 @@ public:
     }
     void begin(int, const ::st_mysql_field*) override {}
     void row(const char* const* v, const unsigned long* n) override {
-        const qint64 id = integer(text(v, n, m_idColumn));
-        const int year = v[0] ? int(integer(text(v, n, 0))) : 0;
-        const qint64 number = integer(text(v, n, 1));
+        const qint64 id = registerInteger(text(v, n, m_idColumn));
+        const int year = v[0] ? int(registerInteger(text(v, n, 0))) : 0;
+        const qint64 number = registerInteger(text(v, n, 1));
         const QDate date = isoDate(text(v, n, 2));
         const auto trace = m_check.tickets.find(id);
         const bool doubled = m_any && id == m_lastId;
@@ -433,18 +407,25 @@ void compareColumns(Check& check, const TicketReader::Changed& c, QByteArrayView
 void compareChanged(Check& check, db::Connection& connection,
                     const QList<TicketReader::Changed>& changed) {
     constexpr qsizetype kBatch = 500;
+    const db::TableDefinition& t = registerTableDefinition();
+    const RegisterColumns& at = RegisterColumns::inTableOrder();
+    const QString position = t.column(at.position).name, content = t.column(at.content).name;
     for (qsizetype from = 0; from < changed.size(); from += kBatch) {
         const auto batch = changed.mid(from, kBatch);
         QStringList positions;
         for (const auto& c : batch)
             positions.append(QString::number(c.position));
         db::Query q(&connection);
-        q.addLine(QStringLiteral("select poradi, obsah from ") + table() +
-                  QStringLiteral(" where poradi in (") + positions.join(u',') + u')');
+        q.addLine(
+            QStringLiteral("select %1, %2 from %3 where %1 in (%4)")
+                .arg(position, content, registerTableDefinition().name(), positions.join(u',')));
         q.open();
+        const int positionField = q.requireField(position), contentField = q.requireField(content);
         QHash<qint64, QByteArray> contents;
-        for (q.first(); !q.eof(); q.next())
-            contents.insert(q.asInt(0), q.raw(1).value_or(QByteArrayView()).toByteArray());
+        for (q.first(); !q.eof(); q.next()) {
+            contents.insert(q.asInt(positionField),
+                            q.raw(contentField).value_or(QByteArrayView()).toByteArray());
+        }
         for (const auto& c : batch)
             compareColumns(check, c, contents.value(c.position));
     }
@@ -582,7 +563,7 @@ VerifyReport verifyRegister(db::Connection& connection, const VerifyOptions& opt
         if (isRegisterMissing(e))
             throw Error(QStringLiteral("V databázi registr vážních lístků (tabulka %1) není: "
                                        "doplní ho příkaz vahaplx-setup-database.")
-                            .arg(table()));
+                            .arg(registerTableDefinition().name()));
         throw;
     }
     check.report.headPosition = chain.position();

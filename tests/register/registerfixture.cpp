@@ -1,6 +1,7 @@
 #include "registerfixture.h"
 
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "register/canonical.h"
 #include "register/registerrow.h"
 #include "tickets/ticketeditor.h"
@@ -75,9 +76,8 @@ registr::VerifyReport RegisterSite::verify(const registr::VerifyOptions& options
 void RegisterSite::rehashFrom(qint64 position) {
     db().exec(QStringLiteral("drop trigger if exists vazlabregistr_bez_zmen"));
     db::Query q(&db().admin());
-    q.addLine(QStringLiteral("select %1 from vazlabregistr where poradi >= %2 order by poradi")
-                  .arg(registr::registerColumnList())
-                  .arg(position));
+    q.addLine(registr::registerTableDefinition().selectSql(
+        QStringLiteral("poradi >= %1").arg(position), QStringLiteral("poradi")));
     q.open();
     QByteArray previous = db().scalar(QStringLiteral("select ifnull(max(otisk), '') from "
                                                      "vazlabregistr where poradi = %1")
