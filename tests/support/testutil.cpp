@@ -48,6 +48,21 @@ void setMtime(const QString& path, qint64 secs) {
     QVERIFY(::utime(QFile::encodeName(path).constData(), &t) == 0);
 }
 
+ToolRun runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VAHA_BUILD_DIR"), qEnvironmentVariable("VAHA_BINARY_DIR"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardError()};
+}
+
+QString sourceTool(const QString& name) {
+    return qEnvironmentVariable("VAHA_SOURCE_DIR") + QStringLiteral("/tools/") + name;
+}
+
 QString installProgram(const QString& directory) {
     const QString built = qEnvironmentVariable("VAHA_BINARY_DIR");
     QString program = directory + QStringLiteral("/vahaPLX");

@@ -30,6 +30,20 @@ std::pair<int, QString> runWithoutDisplay(const QString& program, const QString&
                                           const QStringList& arguments,
                                           const QStringList& environment = {});
 
+// What a program run by runTool left: its exit code (-1 when it did not end by itself within
+// two minutes) and its standard error.
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+// Runs `program` (a script of tools/, an installer) to its end, with VAHA_BUILD_DIR naming the
+// build tree, where tools/update-key finds vaha-update-key.
+ToolRun runTool(const QString& program, const QStringList& arguments);
+
+// tools/`name` of the source tree (VAHA_SOURCE_DIR).
+QString sourceTool(const QString& name);
+
 // Copies the built program (VAHA_BINARY_DIR/vahaPLX) and its report templates (fr3/) into
 // `directory` as an installation has them (the program directory); the program's path.
 QString installProgram(const QString& directory);

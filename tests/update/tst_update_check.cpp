@@ -20,25 +20,12 @@
 #include <QTest>
 
 using namespace vaha;
+using namespace vaha::test;
 using namespace vaha::update;
-using vaha::test::kInstalledTime;
-using vaha::test::LocalHttpServer;
-using vaha::test::localText;
-using vaha::test::Promise;
-using vaha::test::readFile;
-using vaha::test::setMtime;
-using vaha::test::sha256Hex;
-using vaha::test::signedVersionFile;
-using vaha::test::signedWith;
-using vaha::test::testKeys;
-using vaha::test::versionText;
-using vaha::test::writeFile;
 
 // The test data below are Qt values made once at load; no static depends on another.
 // clazy:excludeall=non-pod-global-static
 namespace {
-
-constexpr qint64 kInstalledBuild = 7;
 
 // "{LOCAL}" is the program file's time as text, "{LOCAL+1}" one second later, "{LOCAL16}"
 // its first 16 characters.
@@ -55,10 +42,8 @@ struct Installation {
     QString dir() const { return tmp.path() + '/'; }
     QString path(const QString& name) const { return dir() + name; }
     explicit Installation(bool withProgram = true) {
-        if (withProgram) {
-            writeFile(path("vahaPLX"), "installed program");
-            setMtime(path("vahaPLX"), kInstalledTime);
-        }
+        if (withProgram)
+            writeInstalledProgram(path("vahaPLX"), "installed program");
     }
 };
 

@@ -6,34 +6,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-using vaha::test::readFile;
-using vaha::test::writeFile;
+using namespace vaha::test;
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray errors;
-};
-
-Run run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VAHA_BUILD_DIR", qEnvironmentVariable("VAHA_BINARY_DIR")); // vaha-update-key
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {p.exitCode(), p.readAllStandardError()};
-}
-
-QString tool(const QString& name) {
-    return QStringLiteral(VAHA_TEST_SOURCE_DIR "/tools/") + name;
-}
 
 // The bytes of a file, or nothing when it is not there.
 QByteArray contentOf(const QString& path) {
@@ -62,10 +40,10 @@ class TestInstaller : public QObject {
         const QString build = m_tmp.path() + QString("/build%1/").arg(++m_builds);
         writeFile(build + "vahaPLX", "#!/bin/sh\n# build " + QByteArray::number(m_builds) + '\n');
         writeFile(build + "fr3/vaha1.fr3", templateText);
-        const Run made =
-            run(tool("installer/makeinstaller"),
-                {"--output", build + "setupvahaplx.run", "--program", build + "vahaPLX", "--files",
-                 build + "fr3", "--build-counter", QString::number(counter)});
+        const ToolRun made =
+            runTool(sourceTool("installer/makeinstaller"),
+                    {"--output", build + "setupvahaplx.run", "--program", build + "vahaPLX",
+                     "--files", build + "fr3", "--build-counter", QString::number(counter)});
         return made.exitCode == 0 ? build + "setupvahaplx.run" : QString();
     }
 
@@ -107,7 +85,8 @@ private Q_SLOTS:
             if (s.startsWith("install ")) {
                 const QString installer = makeInstaller(s.mid(8).toUtf8());
                 QVERIFY(!installer.isEmpty());
-                const Run installed = run(installer, {"/DIR=" + prog.path() + '/', "/NOSTART"});
+                const ToolRun installed =
+                    runTool(installer, {"/DIR=" + prog.path() + '/', "/NOSTART"});
                 QVERIFY2(installed.exitCode == 0, installed.errors.constData());
             } else {
                 QVERIFY(s.startsWith("write "));
@@ -144,12 +123,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString keys = dir.path() + "/keys/";
         const QString served = dir.path() + "/www/";
-        QCOMPARE(run(tool("update-key"), {"new", keys}).exitCode, 0);
+        QCOMPARE(runTool(sourceTool("update-key"), {"new", keys}).exitCode, 0);
         QString installer;
         if (publishedCounter > 0) {
             installer = makeInstaller("T", publishedCounter);
-            QCOMPARE(run(tool("publish"),
-                         {"--key", keys + "update.key", "--valid-days", "5", installer, served})
+            QCOMPARE(runTool(sourceTool("publish"),
+                             {"--key", keys + "update.key", "--valid-days", "5", installer, served})
                          .exitCode,
                      0);
         }
@@ -157,8 +136,8 @@ private Q_SLOTS:
         if (!sameInstaller)
             installer = makeInstaller("T", counter);
 
-        const Run published =
-            run(tool("publish"), {"--key", keys + "update.key", installer, served});
+        const ToolRun published =
+            runTool(sourceTool("publish"), {"--key", keys + "update.key", installer, served});
         QVERIFY2(published.exitCode == exitCode, published.errors.constData());
         const QByteArray after = contentOf(served + "setupvahaplx.ver");
         if (exitCode != 0) {
@@ -182,7 +161,7 @@ private Q_SLOTS:
     void publishNeedsTheKey() {
         const QString installer = makeInstaller("T", 1);
         QTemporaryDir served;
-        QCOMPARE(run(tool("publish"), {installer, served.path()}).exitCode, 2);
+        QCOMPARE(runTool(sourceTool("publish"), {installer, served.path()}).exitCode, 2);
         QCOMPARE(QDir(served.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };

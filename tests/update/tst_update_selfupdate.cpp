@@ -8,7 +8,6 @@
 #include "localhttpserver.h"
 #include "signedversion.h"
 #include "site/appcontext.h"
-#include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "update/selfupdate.h"
 #include "update/trustedkey.h"
@@ -31,50 +30,21 @@
 #include <QTest>
 
 using namespace vaha;
+using namespace vaha::test;
 using namespace vaha::update;
 using vaha::app::BusyWindow;
 using vaha::app::WaitingGradient;
-using vaha::test::kInstalledTime;
-using vaha::test::LocalHttpServer;
-using vaha::test::localText;
-using vaha::test::Promise;
-using vaha::test::readFile;
-using vaha::test::setMtime;
-using vaha::test::signedVersionFile;
-using vaha::test::signedWith;
-using vaha::test::testKeys;
-using vaha::test::versionText;
-using vaha::test::writeFile;
 using vaha::ui::BoxKind;
 
 // The test data below are Qt values made once at load; no static depends on another.
 // clazy:excludeall=non-pod-global-static
 namespace {
 
-constexpr qint64 kInstalledBuild = 7;
 const QByteArray kInstaller = "#!/bin/sh\ntouch started-by-installer\n";
 const QString kUpdateText = "Nyní bude aktualizován program Váha.\rBude proveden restart programu!";
 
 qint64 mtime(const QString& path) {
     return QFileInfo(path).lastModified().toSecsSinceEpoch();
-}
-
-// Runs a program to its end; the test fails with its error output when it does not succeed.
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VAHA_BUILD_DIR", qEnvironmentVariable("VAHA_BINARY_DIR")); // vaha-update-key
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
-
-QString sourceDir() {
-    return vaha::test::TestDatabase::sourceDir();
 }
 
 bool hasDarkPixel(const QImage& image) {
@@ -109,8 +79,7 @@ struct Workstation {
     QString dir;
     Observer observer;
     explicit Workstation(const QString& baseUrl) : dir(tmp.path() + '/') {
-        writeFile(dir + "vahaPLX", "installed");
-        setMtime(dir + "vahaPLX", kInstalledTime);
+        writeInstalledProgram(dir + "vahaPLX", "installed");
         SelfUpdateEnvironment& env = selfUpdateEnvironment();
         env.programDirectory = dir;
         env.baseUrl = baseUrl;
@@ -417,12 +386,16 @@ private Q_SLOTS:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setMtime(build + "vahaPLX", buildTime);
         writeFile(build + "fr3/vaha1.fr3", "<new template/>");
-        QVERIFY(run(sourceDir() + "/tools/update-key", {"new", keys}));
-        QVERIFY(run(sourceDir() + "/tools/installer/makeinstaller",
-                    {"--output", build + "setupvahaplx.run", "--program", build + "vahaPLX",
-                     "--files", build + "fr3", "--build-counter", "8"}));
-        QVERIFY(run(sourceDir() + "/tools/publish",
-                    {"--key", keys + "update.key", build + "setupvahaplx.run", served}));
+        const std::pair<QString, QStringList> steps[] = {
+            {"update-key", {"new", keys}},
+            {"installer/makeinstaller",
+             {"--output", build + "setupvahaplx.run", "--program", build + "vahaPLX", "--files",
+              build + "fr3", "--build-counter", "8"}},
+            {"publish", {"--key", keys + "update.key", build + "setupvahaplx.run", served}}};
+        for (const auto& [tool, arguments] : steps) {
+            const ToolRun ran = runTool(sourceTool(tool), arguments);
+            QVERIFY2(ran.exitCode == 0, qPrintable(tool + ": " + QString::fromUtf8(ran.errors)));
+        }
 
         const QByteArray installer = readFile(served + "setupvahaplx.run");
         const auto publicKey = parsePublicKey(readFile(keys + "update.pub"));
@@ -445,8 +418,7 @@ private Q_SLOTS:
         m_server.setFile("/soubory/setupvahaplx.ver", readFile(served + "setupvahaplx.ver"));
         m_server.setFile("/soubory/setupvahaplx.run", installer);
 
-        writeFile(prog + "vahaPLX", "old program");
-        setMtime(prog + "vahaPLX", kInstalledTime);
+        writeInstalledProgram(prog + "vahaPLX", "old program");
         writeFile(prog + "fr3/vaha1.fr3", "<the site's template/>");
 
         // The installer is found as the program finds it: by its bare name in the directory
@@ -500,7 +472,9 @@ private Q_SLOTS:
         const QString bin = qEnvironmentVariable("VAHA_BINARY_DIR") + '/';
         QVERIFY(QFile::exists(bin + "setupvahaplx.run"));
         QTemporaryDir tmp;
-        QVERIFY(run(bin + "setupvahaplx.run", {"/DIR=" + tmp.path() + "/", "/NOSTART"}));
+        const ToolRun installed =
+            runTool(bin + "setupvahaplx.run", {"/DIR=" + tmp.path() + "/", "/NOSTART"});
+        QVERIFY2(installed.exitCode == 0, installed.errors.constData());
         QCOMPARE(readFile(tmp.path() + "/vahaPLX"), readFile(bin + "vahaPLX"));
         const qint64 built = mtime(bin + "vahaPLX");
         QCOMPARE(mtime(tmp.path() + "/vahaPLX"), built - built % 2);
