@@ -1,10 +1,8 @@
 // sql/migrate-savetoken.sql on a database without the table of save tokens: the program refuses
 // to save until it ran, saves at once afterwards, and running it again changes nothing.
-#include "site/appcontext.h"
+#include "support/programsave.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "tickets/ticketeditor.h"
-#include "tickets/ticketsave.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,22 +22,9 @@ class TestMigrateSaveToken : public QObject {
     // A new ticket saved through the program; the error text when it is refused.
     QString save(TestDatabase& db) {
         AppContext context;
-        context.connection.setHost(TestDatabase::host());
-        context.connection.setPort(TestDatabase::port());
-        context.connection.setDatabase(db.name());
-        context.workstation = QStringLiteral("8");
-        tickets::TicketEditor editor(context);
-        editor.setTicketId(0);
-        editor.open();
-        editor.workingRow().setString(u"datum", QStringLiteral("2031-05-06"));
-        tickets::TicketSave s(editor);
-        s.setScriptFile(test::makeTempDir(m_tmp) + QStringLiteral("/aa.txt"));
-        try {
-            s.run();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return {};
+        test::pointAt(context, db, QStringLiteral("8"));
+        const QString dir = test::makeTempDir(m_tmp);
+        return test::errorOf([&] { test::saveTicket(context, 0, {{"datum", "2031-05-06"}}, dir); });
     }
 
 private Q_SLOTS:

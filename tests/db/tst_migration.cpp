@@ -1,11 +1,9 @@
 // sql/migrate-numbering.sql on a site's existing ticket table: it reports the numbers that
 // tickets of one year already share, never deletes or renumbers a ticket, and adds the key that
 // keeps every later number unique; the program's save uses it at once.
-#include "site/appcontext.h"
+#include "support/programsave.h"
 #include "support/testdatabase.h"
 #include "support/testutil.h"
-#include "tickets/ticketeditor.h"
-#include "tickets/ticketsave.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,19 +86,8 @@ QString everyTicket(TestDatabase& db) {
 int saveTicket(TestDatabase& db, int id, const QString& datum, const QString& plate,
                const QString& dir) {
     AppContext context;
-    context.connection.setHost(TestDatabase::host());
-    context.connection.setPort(TestDatabase::port());
-    context.connection.setDatabase(db.name());
-    context.workstation = QStringLiteral("8");
-    tickets::TicketEditor editor(context);
-    editor.setTicketId(id);
-    editor.open();
-    editor.workingRow().setString(u"datum", datum);
-    editor.workingRow().setString(u"spz", plate);
-    tickets::TicketSave save(editor);
-    save.setScriptFile(dir + QStringLiteral("/aa.txt"));
-    save.run();
-    return save.number();
+    test::pointAt(context, db, QStringLiteral("8"));
+    return test::saveTicket(context, id, {{"datum", datum}, {"spz", plate}}, dir);
 }
 
 } // namespace

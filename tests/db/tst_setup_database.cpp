@@ -9,9 +9,8 @@
 #include "register/verify.h"
 #include "site/appcontext.h"
 #include "site/logon.h"
+#include "support/programsave.h"
 #include "support/testdatabase.h"
-#include "tickets/ticketeditor.h"
-#include "tickets/ticketsave.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,15 +106,8 @@ class TestSetupDatabase : public QObject {
         options.modul = "vahaPLX";
         if (!site::connectDatabase(context.connection, options))
             throw Error(QStringLiteral("the program's user cannot log on"));
-        tickets::TicketEditor editor(context);
-        editor.setTicketId(id);
-        editor.open();
-        editor.workingRow().setString(u"datum", QStringLiteral("2026-05-04"));
-        editor.workingRow().setString(u"spz", plate);
-        tickets::TicketSave save(editor);
-        save.setScriptFile(m_tmp.filePath(QStringLiteral("aa.txt")));
-        save.run();
-        return save.number();
+        return test::saveTicket(context, id, {{"datum", "2026-05-04"}, {"spz", plate}},
+                                m_tmp.path());
     }
 
     QString everyTicket(TestDatabase& root) {

@@ -3,9 +3,8 @@
 // after the other. Runs as root: it makes the group and the users, and runs this program again
 // as each of them (`--member-saves`), which saves as the program does.
 #include "site/appcontext.h"
+#include "support/programsave.h"
 #include "support/testdatabase.h"
-#include "tickets/ticketeditor.h"
-#include "tickets/ticketsave.h"
 #include "util/fileutil.h"
 #include "util/log.h"
 #include "util/sharedfiles.h"
@@ -47,14 +46,7 @@ int memberSaves(const QString& dir, const QString& database, const QString& plat
         context.connection.setPort(TestDatabase::port());
         context.connection.setDatabase(database);
         context.workstation = QStringLiteral("8");
-        tickets::TicketEditor editor(context);
-        editor.setTicketId(0);
-        editor.open();
-        editor.workingRow().setString(u"datum", QStringLiteral("2026-06-01"));
-        editor.workingRow().setString(u"spz", plate);
-        tickets::TicketSave save(editor);
-        save.setScriptFile(dir + QStringLiteral("/aa.txt"));
-        save.run();
+        test::saveTicket(context, 0, {{"datum", "2026-06-01"}, {"spz", plate}}, dir);
         writeLinesCp1250(dir + QStringLiteral("/verze.log"),
                          {QStringLiteral("Verze programu: ") + plate});
     } catch (const std::exception& e) {

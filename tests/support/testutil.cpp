@@ -43,6 +43,15 @@ QString enterProgramFolder(QTemporaryDir& dir, const QByteArray& vahaIni,
     return path;
 }
 
+QString errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
 void setMtime(const QString& path, qint64 secs) {
     utimbuf t{time_t(secs), time_t(secs)};
     QVERIFY(::utime(QFile::encodeName(path).constData(), &t) == 0);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <utility>
 
 namespace vaha::test {
@@ -19,6 +20,10 @@ QString makeTempDir(QTemporaryDir& dir);
 // Its path, without a separator at the end.
 QString enterProgramFolder(QTemporaryDir& dir, const QByteArray& vahaIni = "[VAHA]\r\n",
                            const QByteArray& warehouses = "01;Sklad 1\r\n");
+
+// The message of the vaha::Error that `action` throws (a refused save, a failed statement),
+// empty when it throws none.
+QString errorOf(const std::function<void()>& action);
 
 // Sets a file's modification time (seconds since 1970); fails the test when it cannot.
 void setMtime(const QString& path, qint64 secs);

@@ -1,20 +1,17 @@
 #include "support/ticketfixture.h"
 
+#include "support/programsave.h"
+
 #include <QFileInfo>
 
 namespace vaha::test {
 
 TicketFixture::TicketFixture(const QString& tag) : m_db(std::make_unique<TestDatabase>(tag)) {
-    db::Connection& c = m_context.connection;
-    c.setHost(TestDatabase::host());
-    c.setPort(TestDatabase::port());
-    c.setUser(QStringLiteral("root"));
-    c.setDatabase(m_db->name());
-    c.connect(); // prepares the session as every connect does
-    m_context.workstation = QStringLiteral("3");
+    pointAt(m_context, *m_db, QStringLiteral("3"));
+    m_context.connection.connect(); // prepares the session as every connect does
     // As the main window's start claims it; the recorded statements begin after that.
     m_context.claim.require(m_context.workstation);
-    c.setStatementObserver([this](const QString& s) { statements.append(s); });
+    m_context.connection.setStatementObserver([this](const QString& s) { statements.append(s); });
 }
 
 int TicketFixture::insertTicket(const QString& datum, int number, const QString& extraColumns,

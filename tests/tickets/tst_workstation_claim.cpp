@@ -4,6 +4,7 @@
 #include "site/appcontext.h"
 #include "support/breakingproxy.h"
 #include "support/privateserver.h"
+#include "support/programsave.h"
 #include "support/testutil.h"
 #include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -31,11 +32,7 @@ namespace {
 struct SecondProgram {
     AppContext context;
     explicit SecondProgram(TicketFixture& f, const QString& workstation) {
-        context.connection.setHost(test::TestDatabase::host());
-        context.connection.setPort(test::TestDatabase::port());
-        context.connection.setUser(QStringLiteral("root"));
-        context.connection.setDatabase(f.db().name());
-        context.workstation = workstation;
+        test::pointAt(context, f.db(), workstation);
     }
 };
 
