@@ -83,4 +83,11 @@ QString registerMissingText() {
         .arg(table());
 }
 
+SaveRegistration::SaveRegistration(db::Connection& connection, const SaveIdentity& who)
+    : m_connection(connection), m_identity(identityStatement(who)) {}
+
+void SaveRegistration::announce() const {
+    m_connection.execute(m_identity);
+}
+
 } // namespace vaha::registr

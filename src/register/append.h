@@ -44,4 +44,22 @@ bool isRegisterMissing(const db::DbError& e);
 // The operator's message for it, in Czech.
 QString registerMissingText();
 
+// The register's part in one save: who saves, told to the server inside the save's
+// transaction before its insert, and the row the server appended for the insert, read after
+// it.
+class SaveRegistration {
+public:
+    // Throws vaha::Error, naming the value, when a text cannot be written in Windows-1250:
+    // before the save sends anything.
+    SaveRegistration(db::Connection& connection, const SaveIdentity& who);
+    // Tells the server who saves (identityStatement()).
+    void announce() const;
+    // The row the server appended for the insert; none without the register's triggers.
+    std::optional<RegisterRow> appended() const { return appendedVersion(m_connection); }
+
+private:
+    db::Connection& m_connection;
+    QString m_identity;
+};
+
 } // namespace vaha::registr

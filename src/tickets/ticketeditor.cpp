@@ -240,6 +240,24 @@ void TicketEditor::postWorkingRow() {
     m_workingRow.post();
 }
 
+SaveInput TicketEditor::saveInput() {
+    {
+        const StampPause writing = pauseStamps();
+        Q_EMIT updateRecord();
+    }
+    SaveInput in;
+    in.context = &m_context;
+    in.workingRow = &m_workingRow;
+    in.numbering = &m_numberingQuery;
+    in.ticketId = m_ticketId;
+    in.opened = m_opened;
+    in.opening = m_openings;
+    in.rebuildWorkingTable = [this] {
+        rebuildWorkingTable();
+    };
+    return in;
+}
+
 bool TicketEditor::readingPending() const {
     return m_reading && m_reading->isPending();
 }

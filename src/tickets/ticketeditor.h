@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "db/tableeditor.h"
 #include "tickets/rowsnapshot.h"
+#include "tickets/saveinput.h"
 #include "tickets/scalereading.h"
 #include "util/configuration.h"
 #include "vocabulary/ticketrules.h"
@@ -35,8 +36,6 @@ public:
 
     // The Working row of the workstation's working table (object name ZTable1).
     db::TableEditor& workingRow() { return m_workingRow; }
-    // The read of the year's last number in a save (ZQuery1).
-    db::Query& numberingQuery() { return m_numberingQuery; }
     // The commodity list (ZQueryKomo).
     db::Query& commodityList() { return m_commodityList; }
 
@@ -134,6 +133,10 @@ public:
 
     // Edits still holding typed text write it, then the Working row is posted.
     void postWorkingRow();
+    // What a save of the Working row works with, taken before the save starts: edits still
+    // holding typed text write it first (stamping no moment), so that the save never has to
+    // call back into the window.
+    SaveInput saveInput();
 
     static QStringList commodityListSql();
 
@@ -158,7 +161,7 @@ private:
 
     AppContext& m_context;
     db::TableEditor m_workingRow;
-    db::Query m_numberingQuery;
+    db::Query m_numberingQuery;  // the read of the year's last number in a save (ZQuery1)
     db::Query m_tableStatements; // drops and builds the working table (ZQuery2)
     db::Query m_commodityList;
     int m_ticketId = 0;

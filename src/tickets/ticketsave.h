@@ -1,37 +1,31 @@
 #pragma once
 
 #include "register/canonical.h"
+#include "tickets/lostcommit.h"
+#include "tickets/numbering.h"
 #include "tickets/rowsnapshot.h"
+#include "tickets/saveconflicts.h"
+#include "tickets/saveinput.h"
+#include "tickets/storedticketcheck.h"
+#include "tickets/workingtablecheck.h"
 #include "util/datetimevalue.h"
-#include "util/error.h"
 #include "util/log.h"
-#include "vocabulary/ticketcolumns.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace vaha::db {
 class DbError;
+class Transaction;
+} // namespace vaha::db
+
+namespace vaha::registr {
+class SaveRegistration;
 }
 
 namespace vaha::tickets {
 
 class TicketEditor;
-
-// Another workstation changed the ticket after the form opened it: nothing was saved. Carries the
-// ticket as it is stored now and the columns that differ from the ticket as opened, so the form
-// can offer to take the stored ticket or to save its own values on purpose.
-class StoredTicketChanged : public Error {
-public:
-    StoredTicketChanged(const QString& message, RowSnapshot stored, QList<ColumnChange> changes)
-        : Error(message), m_stored(std::move(stored)), m_changes(std::move(changes)) {}
-    const RowSnapshot& stored() const { return m_stored; }
-    const QList<ColumnChange>& changes() const { return m_changes; }
-
-private:
-    RowSnapshot m_stored;
-    QList<ColumnChange> m_changes;
-};
 
 // "Uložit": writes the ticket of the entry form into vazlab in one transaction and numbers a new
 // ticket. The script file aa.txt keeps the save's statements as the office has always read
@@ -39,19 +33,23 @@ private:
 //   BEGIN; [delete from vazlab where id = N;] insert into vazlab select * from tmpWvaha; commit;
 // and the statements run on the connection in that order, with the checks below between them.
 //
-// Inside the transaction, before anything is written:
+// The save takes what it works with from the form's logic once, before it starts (SaveInput:
+// the form's typed text is in the Working row by then), and reads nothing else from the form.
+//
+// Inside the transaction (a db::Transaction: whatever leaves it without the commit rolls it
+// back), before anything is written:
 //  - this program still holds its workstation number (no second program shares the working
 //    table), and the working table holds exactly one row, the ticket as the form posted it
 //    (a new ticket's number aside: the save writes it there itself), read right after the
-//    post and read again by each further run of the transaction;
-//  - an edited ticket is read under FOR UPDATE and compared, column by column and NULL-aware,
-//    with the ticket as the form opened it: a change or deletion by another workstation
-//    meanwhile refuses the save and names what changed; moving a ticket into another year is
-//    refused, since its number belongs to its year;
-//  - a new ticket takes the next number of its year from the last ticket of that year, read
-//    through an index under FOR UPDATE (the year column with its unique key where the database
-//    has it, otherwise the year's range of the datum index), so the cost does not grow with
-//    the history.
+//    post and read again by each further run of the transaction (WorkingTableCheck);
+//  - an edited ticket is read under FOR UPDATE and compared with the ticket as the form opened
+//    it: a change or deletion by another workstation meanwhile refuses the save and names what
+//    changed (StoredTicketCheck); moving a ticket into another year is refused before, since
+//    its number belongs to its year;
+//  - a new ticket takes the next number of its year (Numbering).
+// The insert makes the server append the ticket's version to the register, with who saves and
+// why (registr::SaveRegistration).
+//
 // The working table lives on the server the form was opened on (it is not replicated to the
 // other nodes of a cluster): when it is missing (the connection reached another server, or the
 // table was dropped), the save makes it again as the opening does, writes the form's whole row
@@ -59,18 +57,15 @@ private:
 // but holds another row is refused. The delete and the insert must each touch exactly one row. A
 // refusal rolls back and saves nothing. A deadlock, a lock wait timeout, a cluster's certification
 // failure or the unique key's duplicate (another workstation took the number) rolls back and runs
-// the transaction again, within a bounded total time; a lost connection is reported and never
-// repeated.
+// the transaction again, within a bounded total time (SaveConflicts tells why it ran out); a lost
+// connection is reported and never repeated.
 //
-// Each run of the transaction also writes a token of its own into the table of save tokens
-// (vazlabulozeni), after the ticket. A connection lost while the commit was under way leaves
-// the outcome open: the server may have committed before it went. The save then connects again
-// (for a few seconds, while the server restarts), which ends the lost session on the server
-// first (so that session can neither commit later nor hold the year's locks), and asks for its
-// token, with causal reads on a cluster: found, the save counts as done; not found, it is
-// reported as not saved; server still unreachable, the message says that the outcome is unknown
-// and names the ticket by vehicle, partner and time to look for in the list (a new ticket's
-// number may go to the next lorry when this one was not stored). A database without the token table
+// Each run of the transaction also writes a token of its own (LostCommit). A connection lost
+// while the commit was under way leaves the outcome open: the save then connects again (for a
+// few seconds, while the server restarts), which ends the lost session on the server first, and
+// asks for its token: found, the save counts as done; not found, it is reported as not saved;
+// server still unreachable, the message says that the outcome is unknown and names the ticket
+// by vehicle, partner and time to look for in the list. A database without the token table
 // (not migrated) is refused before anything is saved.
 //
 // On failure the exception carries the reason (in Czech; a server's own text follows it, marked
@@ -86,6 +81,7 @@ public:
     // lost and the server could not be asked): as the site log writes it.
     using Outcome = log::SaveOutcome;
 
+    // Each run takes its input from `editor` (TicketEditor::saveInput()).
     explicit TicketSave(TicketEditor& editor) : m_editor(editor) {}
 
     // Where the script file goes; relative names are resolved against the current directory.
@@ -122,46 +118,37 @@ public:
     // empty after a save that committed.
     const QStringList& scriptLines() const { return m_scriptLines; }
 
-    // The read of the year's last number, inside the transaction: by the year column
-    // `rokdokladu` when the database has it, otherwise by the year's range of datum.
-    static QString numberingSql(int year, bool byYearColumn);
-    // The column that the unique key of (year, number) is built on, where a database has it.
-    static QString yearColumn() {
-        return vocabulary::columnName(vocabulary::TicketColumn::NumberYear);
+    // The read of the year's last number (see Numbering::sql()).
+    static QString numberingSql(int year, bool byYearColumn) {
+        return Numbering::sql(year, byYearColumn);
     }
-    // The table with one row per save: its token, the ticket's id and the moment.
-    static QString saveTokenTable() { return QStringLiteral("vazlabulozeni"); }
+    static QString yearColumn() { return Numbering::yearColumn(); }
+    static QString saveTokenTable() { return LostCommit::tokenTable(); }
 
 private:
     enum class Stage { Checks, Insert, Commit };
 
     void save();
     bool earlierRunLanded();
+    void startScript();
     void writeScript();
-    [[noreturn]] void failRefusedByServer(const db::DbError& e);
-    void postAndCapture();
+    void prepare();
     void capturePosted();
-    bool workingTableMissing(const db::DbError& e) const;
-    bool rebuildIfWorkingTableMissing(const db::DbError& e);
     void runTransaction();
+    void runUntilDone(const registr::SaveRegistration& registration);
+    void runOnce(db::Transaction& transaction, const registr::SaveRegistration& registration,
+                 Stage& stage);
+    bool runAgainAfter(const db::DbError& e, Stage stage, qint64 statementMs, qint64 elapsedMs);
     void checkClaim();
-    RowSnapshot checkWorkingRow(const RowSnapshot& expected, Compare compare);
-    void takeNumber();
-    void checkStoredTicket();
     void requireOneRow(const QString& what);
-    [[noreturn]] void refuse(const QString& message);
-    static QString workingTableWarning();
-    void refuseIfWorkingTableMissing(const db::DbError& e);
-    void writeSaveToken();
-    void refuseIfSaveTokenTableMissing(const db::DbError& e);
-    void rollback();
+    bool rebuildIfWorkingTableMissing(const db::DbError& e);
+    void refuseIfATableIsMissing(const db::DbError& e);
+    void settleLostCommit(const db::DbError& lost);
+    void forgetNewTicket();
+    [[noreturn]] void failRefusedByServer(const db::DbError& e);
     [[noreturn]] void failNotSaved(const db::DbError& lost);
-    [[noreturn]] void failTimedOut(const db::DbError& last, qint64 elapsedMs);
-    void countRetry(const db::DbError& e, qint64 statementMs);
-    QString yearHolder();
-    void checkAfterLostCommit(const db::DbError& lost);
-    bool ticketLanded();
-    bool retryable(const db::DbError& e) const;
+    WorkingTableCheck workingTable() const;
+    db::Connection& connection() const;
 
     TicketEditor& m_editor;
     static constexpr int kMaxAttempts = 50;
@@ -170,29 +157,28 @@ private:
     QStringList m_scriptLines;
     int m_checkMs = 5000;
     int m_budgetMs = kDefaultTimeBudgetMs;
+    QString m_reason;
+
+    // The run's input, and what it made of it.
+    SaveInput m_in;
+    bool m_isNew = true;
+    QString m_table;
+    // The Working row as posted (the server's texts).
+    RowSnapshot m_posted;
+    QString m_plate;
+    QString m_partner;
+    DateTimeValue m_moment = 0; // the ticket's date and time, for a message without a number
+
     int m_attempts = 0;
     int m_number = 0;
     int m_year = 0;
     int m_ticketId = 0;
     Outcome m_outcome = Outcome::NotRun;
-    quint64 m_opening = 0; // TicketEditor::openings() of the last run
-    bool m_isNew = true;
-    QString m_table;
-    // The Working row as posted (the server's texts), and the ticket as the form opened it.
-    RowSnapshot m_posted;
-    RowSnapshot m_opened;
-    QString m_plate;
-    QString m_partner;
-    DateTimeValue m_moment =
-        0; // the ticket's date and time, for a message that cannot name a number
+    quint64 m_opening = 0; // SaveInput::opening of the last run
     QString m_notice;
-    QString m_token;        // of the transaction's last run
     bool m_rebuilt = false; // this run made the working table again
-    // Why the transaction ran again, for the message when the save's time runs out.
-    int m_deadlocks = 0;
-    int m_numbersTaken = 0;
-    qint64 m_lockWaitMs = 0;
-    QString m_reason;
+    LostCommit m_lostCommit;
+    SaveConflicts m_conflicts;
     registr::RegisterRow m_registered;
 };
 

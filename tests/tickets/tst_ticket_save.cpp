@@ -221,6 +221,59 @@ private Q_SLOTS:
                  QStringLiteral("9|2025-12-29|9Z9 9999|14.5000|1"));
     }
 
+    // The form's edits write the text typed into them when the save takes its input: once,
+    // before the save sends anything, stamping no moment for a weight. The save then checks
+    // and stores the ticket with that text: a date typed into another year is refused.
+    void theTypedTextIsTakenBeforeTheSaveStarts_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QString>("typedDate");
+        QTest::addColumn<QString>("stored"); // datum|poznamka|brutto|datbrutto, "" when refused
+        QTest::newRow("new ticket") << false << "2031-03-04"
+                                    << "2031-03-04|napsáno|30500.0000|-";
+        QTest::newRow("edited ticket") << true << "2031-03-04"
+                                       << "2031-03-04|napsáno|30500.0000|-";
+        QTest::newRow("edited ticket, typed into another year") << true << "2032-01-05"
+                                                                << "";
+    }
+    void theTypedTextIsTakenBeforeTheSaveStarts() {
+        QFETCH(bool, edited);
+        QFETCH(QString, typedDate);
+        QFETCH(QString, stored);
+        TicketFixture f;
+        const int id = f.insertTicket("2031-01-02", 4);
+        auto e = open(f, edited ? id : 0);
+        e->workingRow().setString(u"datum", "2031-02-03");
+        int writes = 0;
+        qsizetype sentBefore = -1;
+        connect(e.get(), &TicketEditor::updateRecord, this, [&] {
+            ++writes;
+            sentBefore = f.statements.size();
+            db::TableEditor& row = e->workingRow();
+            row.setString(u"datum", typedDate);
+            row.setString(u"poznamka", QStringLiteral("napsáno"));
+            row.setFloat(u"brutto", 30500);
+        });
+        f.statements.clear();
+        QString message;
+        try {
+            save(*e);
+        } catch (const Error& err) {
+            message = err.message();
+        }
+        QCOMPARE(writes, 1);
+        QCOMPARE(sentBefore, 0);
+        if (stored.isEmpty()) {
+            QVERIFY2(message.contains(QStringLiteral("nelze přesunout do roku 2032")),
+                     qPrintable(message));
+            QCOMPARE(f.ticket(id, "datum"), QStringLiteral("2031-01-02"));
+            return;
+        }
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(f.ticket(m_save->ticketId(),
+                          "concat_ws('|', datum, poznamka, brutto, ifnull(datbrutto, '-'))"),
+                 stored);
+    }
+
     void failingInsertLeavesVazlabAsItWas() {
         TicketFixture f;
         f.insertTicket("2025-04-04", 12, "id", "57");
