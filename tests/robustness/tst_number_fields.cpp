@@ -1,8 +1,8 @@
 // Bad numbers typed into the entry form's number fields, with the error boxes really shown and
 // closed as an operator closes them (Enter on "OK"): each bad value is caught when its field is
 // left, every time, not only the first.
-#include "formfolder.h"
 #include "support/childbyname.h"
+#include "support/entryformfolder.h"
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
@@ -19,20 +19,16 @@
 
 using namespace vaha;
 using namespace vaha::tickets;
-using vaha::test::TicketFixture;
 
 class TestNumberFields : public QObject {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<TicketEntryForm> m_form;
+    std::unique_ptr<test::EntryFormInFolder> m_entry;
     QTimer m_closer;
     QStringList m_shown; // texts of the boxes shown and closed
 
 private Q_SLOTS:
     void initTestCase() {
-        m_f = std::make_unique<TicketFixture>();
-        m_form = test::entryFormInProgramFolder(m_tmp, *m_f);
+        m_entry = std::make_unique<test::EntryFormInFolder>();
         // An operator reads each box and presses Enter on its "OK".
         m_closer.setInterval(10);
         connect(&m_closer, &QTimer::timeout, this, [this] {
@@ -70,11 +66,11 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             typeBadValues();
             ran = true;
-            if (m_form->isVisible())
-                m_form->reject();
+            if (m_entry->form->isVisible())
+                m_entry->form->reject();
         });
-        m_form->setTicketId(0);
-        m_form->exec();
+        m_entry->form->setTicketId(0);
+        m_entry->form->exec();
         QVERIFY(ran);
     }
 
@@ -83,13 +79,13 @@ private:
     void typeBadValues() {
         QFETCH(QString, field);
         QFETCH(bool, byTab);
-        m_form->setTicketId(0);
-        m_form->show();
-        m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        auto* edit = m_form->findChild<QLineEdit*>(field);
+        m_entry->form->setTicketId(0);
+        m_entry->form->show();
+        m_entry->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_entry->form.get()));
+        auto* edit = m_entry->form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        auto* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
+        auto* elsewhere = test::childNamed<QLineEdit>(m_entry->form.get(), "DBEdit22");
         const QString column = QHash<QString, QString>{
             {"DBEdit27", "VLHKOST"},
             {"EditBrutto", "BRUTTO"},
@@ -109,8 +105,8 @@ private:
             // The activation the box took comes back here at once; that the form takes it back
             // by itself, on a real X server, is tst_number_fields_x11's part.
             QTest::qWait(20);
-            m_form->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+            m_entry->form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_entry->form.get()));
             QTRY_VERIFY2(QApplication::focusWidget() == edit,
                          qPrintable(QStringLiteral("%1 passed").arg(typed)));
             QCOMPARE(m_shown.last(),
@@ -122,9 +118,9 @@ private:
         QTRY_VERIFY(QApplication::focusWidget() != edit);
         QCOMPARE(m_shown.size(), bad.size());
         QCOMPARE(edit->text(), QStringLiteral("12,5"));
-        QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button1"),
+        QTest::mouseClick(test::childNamed<QPushButton>(m_entry->form.get(), "Button1"),
                           Qt::LeftButton); // "Zpět"
-        QVERIFY(!m_form->isVisible());
+        QVERIFY(!m_entry->form->isVisible());
     }
 };
 

@@ -3,8 +3,8 @@
 // sent through the server with xdotool, the error boxes really shown and closed by Enter or a
 // click on "OK". Nothing here activates a window: each bad value must be caught when its field is
 // left, every time, whatever gives the form its activation back after a box (or nothing does).
-#include "formfolder.h"
 #include "support/childbyname.h"
+#include "support/entryformfolder.h"
 #include "support/testutil.h"
 #include "tickets/ticketentryform.h"
 
@@ -21,7 +21,6 @@
 
 using namespace vaha;
 using namespace vaha::tickets;
-using vaha::test::TicketFixture;
 
 namespace {
 
@@ -42,9 +41,7 @@ bool clickAt(QWidget* widget) {
 
 class TestNumberFieldsX11 : public QObject {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<TicketEntryForm> m_form;
+    std::unique_ptr<test::EntryFormInFolder> m_entry;
     QTimer m_closer;
     bool m_closeByClick = false;
     QStringList m_shown; // texts of the boxes shown and closed
@@ -54,8 +51,7 @@ private Q_SLOTS:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QVERIFY2(xdotool({QStringLiteral("version")}), "xdotool is missing (tools/install-deps)");
-        m_f = std::make_unique<TicketFixture>();
-        m_form = test::entryFormInProgramFolder(m_tmp, *m_f);
+        m_entry = std::make_unique<test::EntryFormInFolder>();
         // The operator closes each box once it has the keyboard, as they see it come up. The
         // box runs its own loop inside the form's focus handling, so this runs from a timer.
         m_closer.setInterval(20);
@@ -97,16 +93,16 @@ private Q_SLOTS:
         QFETCH(bool, leaveByClick);
         QFETCH(bool, closeByClick);
         m_closeByClick = closeByClick;
-        m_form->setTicketId(0);
-        m_form->show();
-        auto* edit = m_form->findChild<QLineEdit*>(field);
+        m_entry->form->setTicketId(0);
+        m_entry->form->show();
+        auto* edit = m_entry->form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
-        auto* elsewhere = test::childNamed<QLineEdit>(m_form.get(), "DBEdit22");
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* elsewhere = test::childNamed<QLineEdit>(m_entry->form.get(), "DBEdit22");
+        QVERIFY(QTest::qWaitForWindowExposed(m_entry->form.get()));
         // The operator clicks into the field: that activates the form (with or without a window
         // manager) and puts the cursor there.
         QVERIFY(clickAt(edit));
-        QTRY_VERIFY(m_form->isActiveWindow());
+        QTRY_VERIFY(m_entry->form->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), edit);
         m_shown.clear();
         const QStringList bad{"abc", "1,2,3", "x", "12a"};
@@ -122,7 +118,7 @@ private Q_SLOTS:
                                          .arg(bad[i], field == u"DBEdit27" ? "VLHKOST" : "BRUTTO"));
             // Keys go on reaching the form whether it is active or not; unless it is, leaving
             // a field sends it no focus events and the next bad value is not caught.
-            QTRY_VERIFY2(m_form->isActiveWindow(), "the form is not active after the box");
+            QTRY_VERIFY2(m_entry->form->isActiveWindow(), "the form is not active after the box");
             QTRY_COMPARE(QApplication::focusWidget(), edit);
         }
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
@@ -131,8 +127,8 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::focusWidget() != edit);
         QCOMPARE(m_shown.size(), bad.size());
         QCOMPARE(edit->text(), QStringLiteral("12,5"));
-        QVERIFY(clickAt(test::childNamed<QPushButton>(m_form.get(), "Button1"))); // "Zpět"
-        QTRY_VERIFY(!m_form->isVisible());
+        QVERIFY(clickAt(test::childNamed<QPushButton>(m_entry->form.get(), "Button1"))); // "Zpět"
+        QTRY_VERIFY(!m_entry->form->isVisible());
     }
 };
 

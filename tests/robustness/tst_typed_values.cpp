@@ -3,8 +3,8 @@
 // hold, numbers too big for their column and impossible dates are refused with a message and
 // nothing is saved; texts longer than their column stop at the column's width.
 #include "support/childbyname.h"
+#include "support/entryformfolder.h"
 #include "support/testutil.h"
-#include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
 #include "widgets/messages.h"
@@ -19,27 +19,21 @@
 
 using namespace vaha;
 using namespace vaha::tickets;
-using vaha::test::TicketFixture;
 
 class TestTypedValues : public QObject {
     Q_OBJECT
-    QTemporaryDir m_tmp;
-    std::unique_ptr<TicketFixture> m_f;
-    std::unique_ptr<TicketEntryForm> m_form;
+    std::unique_ptr<test::EntryFormInFolder> m_entry;
     ui::ModalRecorder m_boxes;
 
     QLineEdit* edit(const QString& name) {
-        if (auto* combo = m_form->findChild<QComboBox*>(name))
+        if (auto* combo = m_entry->form->findChild<QComboBox*>(name))
             return combo->lineEdit();
-        return m_form->findChild<QLineEdit*>(name);
+        return m_entry->form->findChild<QLineEdit*>(name);
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString dir = test::enterProgramFolder(m_tmp); // sklady.txt and aa.txt
-        m_f = std::make_unique<TicketFixture>();
-        m_form = std::make_unique<TicketEntryForm>(m_f->context());
-        m_form->loadSettings(dir + u'/');
+        m_entry = std::make_unique<test::EntryFormInFolder>(); // sklady.txt and aa.txt
         m_boxes.clear();
     }
 
@@ -137,25 +131,27 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QFETCH(QString, error);
-        const qint64 before = m_f->db().scalarInt(QStringLiteral("select count(*) from vazlab"));
-        m_form->setTicketId(0);
-        m_form->show();
+        const qint64 before =
+            m_entry->fixture.db().scalarInt(QStringLiteral("select count(*) from vazlab"));
+        m_entry->form->setTicketId(0);
+        m_entry->form->show();
         QLineEdit* e = edit(control);
         QVERIFY(e);
         e->setFocus();
         e->selectAll();
         e->insert(typed); // as pasted: the edit's own limits apply
-        test::childNamed<QLineEdit>(m_form.get(), "DBEdit22")
+        test::childNamed<QLineEdit>(m_entry->form.get(), "DBEdit22")
             ->setFocus(); // leaving the control writes its column
-        QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button2"),
+        QTest::mouseClick(test::childNamed<QPushButton>(m_entry->form.get(), "Button2"),
                           Qt::LeftButton); // "Uložit"
 
         const QList<ui::ShownBox> boxes = m_boxes.take();
         if (error.isEmpty()) {
             QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0).text));
-            QVERIFY(!m_form->isVisible());
-            const int id = int(m_f->db().scalarInt(QStringLiteral("select max(id) from vazlab")));
-            QCOMPARE(m_f->ticket(id, column), stored);
+            QVERIFY(!m_entry->form->isVisible());
+            const int id =
+                int(m_entry->fixture.db().scalarInt(QStringLiteral("select max(id) from vazlab")));
+            QCOMPARE(m_entry->fixture.ticket(id, column), stored);
         } else {
             // Reported when the control is left and again at "Uložit"; the form stays open.
             QVERIFY(!boxes.isEmpty());
@@ -163,11 +159,12 @@ private Q_SLOTS:
                 QCOMPARE(b.kind, ui::BoxKind::Error);
                 QVERIFY2(b.text.contains(error), qPrintable(b.text));
             }
-            QVERIFY(m_form->isVisible());
-            QCOMPARE(m_f->db().scalarInt(QStringLiteral("select count(*) from vazlab")), before);
-            QTest::mouseClick(test::childNamed<QPushButton>(m_form.get(), "Button1"),
+            QVERIFY(m_entry->form->isVisible());
+            QCOMPARE(m_entry->fixture.db().scalarInt(QStringLiteral("select count(*) from vazlab")),
+                     before);
+            QTest::mouseClick(test::childNamed<QPushButton>(m_entry->form.get(), "Button1"),
                               Qt::LeftButton); // "Zpět"
-            QVERIFY(!m_form->isVisible());
+            QVERIFY(!m_entry->form->isVisible());
         }
     }
 };
