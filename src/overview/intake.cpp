@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/tabledefinition.h"
+#include "overview/statementnames.h"
 #include "register/tickettable.h"
 #include "util/error.h"
 #include "vocabulary/ticketrules.h"
@@ -14,15 +15,12 @@ namespace {
 
 using Col = vocabulary::TicketColumn;
 
-QString column(Col c) {
-    return registr::ticketColumnName(c);
-}
-
 // The statements' own names for what they compute.
-constexpr QStringView kCode = u"kod", kName = u"nazev", kKey = u"klic";
-constexpr QStringView kTickets = u"listu", kOpen = u"otevrenych", kReceived = u"prijem",
-                      kReceivedCertified = u"prijem_cert", kDelivered = u"vydej",
-                      kDeliveredCertified = u"vydej_cert";
+using statement::column, statement::kCode, statement::kName, statement::kReceived,
+    statement::kDelivered;
+constexpr QStringView kKey = u"klic";
+constexpr QStringView kTickets = u"listu", kOpen = u"otevrenych",
+                      kReceivedCertified = u"prijem_cert", kDeliveredCertified = u"vydej_cert";
 // The weighted means' product and weight of a column: "vlhkost_soucin", "vlhkost_netto".
 QString productOf(Col c) {
     return column(c) + QStringLiteral("_soucin");

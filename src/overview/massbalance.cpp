@@ -5,6 +5,7 @@
 #include "db/tabledefinition.h"
 #include "overview/intake.h"
 #include "overview/numbers.h"
+#include "overview/statementnames.h"
 #include "register/tickettable.h"
 #include "util/error.h"
 #include "vocabulary/ticketrules.h"
@@ -22,17 +23,14 @@ constexpr double kEpsilonKg = 1e-6;
 
 using Col = vocabulary::TicketColumn;
 
-QString column(Col c) {
-    return registr::ticketColumnName(c);
-}
-
 QString tickets() {
     return registr::ticketTableDefinition().name();
 }
 
 // The statements' own names for what they compute.
-constexpr QStringView kCode = u"kod", kName = u"nazev", kBalance = u"zustatek", kDay = u"den",
-                      kPeriod = u"obdobi", kReceived = u"prijem", kDelivered = u"vydej",
+using statement::column, statement::kCode, statement::kName, statement::kReceived,
+    statement::kDelivered;
+constexpr QStringView kBalance = u"zustatek", kDay = u"den", kPeriod = u"obdobi",
                       kRunning = u"prubeh", kLowest = u"nejnizsi";
 
 // The commodity's code as the groups compare it: a ticket without one is of code ''.

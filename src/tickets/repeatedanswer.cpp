@@ -7,9 +7,9 @@
 
 namespace vaha::tickets {
 
-namespace {
-
 using Col = vocabulary::TicketColumn;
+
+namespace {
 
 // The message names a weight as its column does.
 QString weightName(Weight w) {
