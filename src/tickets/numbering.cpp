@@ -6,9 +6,10 @@
 #include "vocabulary/ticketcolumns.h"
 
 namespace vaha::tickets {
-namespace {
 
 using Col = vocabulary::TicketColumn;
+
+namespace {
 
 // The unique key over (year, number) of a database that has the numbering backstop.
 constexpr QStringView kNumberKey = u"vazlab_cislo";

@@ -19,9 +19,10 @@
 #include <optional>
 
 namespace vaha::tickets {
-namespace {
 
 using Col = vocabulary::TicketColumn;
+
+namespace {
 
 // Two saves of one year meet at the year's last index entry: the one that loses is rolled
 // back by the server. Runs again after a pause that grows with each attempt, so that the

@@ -7,9 +7,10 @@
 #include "vocabulary/ticketcolumns.h"
 
 namespace vaha::tickets {
-namespace {
 
 using Col = vocabulary::TicketColumn;
+
+namespace {
 
 QString warning() {
     return QStringLiteral("Pracovní tabulku mohl mezitím změnit jiný program se stejným číslem "
