@@ -35,7 +35,7 @@ constexpr BatchOption kVerifyOptions[] = {
 };
 
 constexpr BatchCommand kBatchCommands[] = {
-    {.name = u"pdf",
+    {.name = documents::kPdfCommand,
      .valueNames = u"ID SOUBOR",
      .usage = u"ID|ČÍSLO/ROK SOUBOR.pdf",
      .description = u"Uloží dodací list vážního listu do souboru PDF a skončí. ID je id vážního "
@@ -45,10 +45,13 @@ constexpr BatchCommand kBatchCommands[] = {
      .fileValue = 1,
      .options = {},
      .run =
-         [](const BatchArguments& a) {
-             return documents::runPdfCommand(a.values[0], a.values[1]);
+         [](const BatchArguments& a) { return documents::runPdfCommand(a.values[0], a.values[1]); },
+     .failureStatus = 1,
+     .draws =
+         [](const BatchArguments&) {
+             return true;
          }},
-    {.name = u"summary",
+    {.name = documents::kSummaryCommand,
      .valueNames = u"OD DO SOUBOR",
      .usage = u"OD DO SOUBOR.csv|SOUBOR.pdf (data jako 2025-07-01 nebo 1.7.2025)",
      .description = u"Uloží přehled příjmu a výdeje a bilanci ISCC za dny OD až DO do souboru "
@@ -60,8 +63,13 @@ constexpr BatchCommand kBatchCommands[] = {
      .run =
          [](const BatchArguments& a) {
              return documents::runSummaryCommand(a.values[0], a.values[1], a.values[2]);
+         },
+     .failureStatus = 1,
+     .draws =
+         [](const BatchArguments& a) {
+             return documents::summaryDraws(a.values[2]);
          }},
-    {.name = u"verify",
+    {.name = registr::kVerifyCommand,
      .valueNames = u"[OD DO]",
      .usage = u"[OD DO] [--head SOUBOR]... [--receipt POŘADÍ:OTISK]... [--config SOUBOR] "
               u"[--user JMÉNO --password-file SOUBOR] (data jako 2025-07-01 nebo 1.7.2025)",
@@ -81,13 +89,19 @@ constexpr BatchCommand kBatchCommands[] = {
              options.user = a.options.value(QStringLiteral("user")).value(0);
              options.passwordFile = a.options.value(QStringLiteral("password-file")).value(0);
              return registr::runVerifyCommand(a.values, options);
-         }},
+         },
+     .failureStatus = registr::kVerifyCannotRun,
+     .draws = nullptr},
 };
 
 } // namespace
 
 std::span<const BatchCommand> batchCommands() {
     return kBatchCommands;
+}
+
+QString usageText(const BatchCommand& command) {
+    return QStringLiteral("použití: vahaPLX --%1 %2").arg(command.name, command.usage);
 }
 
 } // namespace vaha::app

@@ -34,10 +34,19 @@ struct BatchCommand {
     QStringView description; // for the help
     qsizetype minValues;     // how many values the command takes
     qsizetype maxValues;
-    qsizetype fileValue;                         // which value is an output file; -1 for none
-    std::span<const BatchOption> options;        // its own options
-    int (*run)(const BatchArguments& arguments); // the exit status
+    qsizetype fileValue;                  // which value is an output file; -1 for none
+    std::span<const BatchOption> options; // its own options
+    // The exit status, or an exception: batch::WrongValue and db::OutdatedDatabase end with 2,
+    // anything else with `failureStatus`, its text on standard error.
+    int (*run)(const BatchArguments& arguments);
+    int failureStatus;
+    // Whether the command draws (a PDF): it then gets fonts and an offscreen platform; one that
+    // draws nothing runs without any window system. Null: never draws.
+    bool (*draws)(const BatchArguments& arguments);
 };
+
+// "použití: vahaPLX --pdf ID|ČÍSLO/ROK SOUBOR.pdf", the one usage line of a command.
+QString usageText(const BatchCommand& command);
 
 std::span<const BatchCommand> batchCommands();
 

@@ -1,8 +1,10 @@
 #include "app/commandline.h"
 
+#include "db/migrations.h"
 #include "register/softwareid.h"
 #include "update/buildinfo.h"
 #include "update/trustedkey.h"
+#include "util/batchcommand.h"
 #include "util/fileutil.h"
 
 #include <QCoreApplication>
@@ -13,9 +15,8 @@
 namespace vaha::app {
 namespace {
 
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
+// "Náhled" opens the template in the designer instead of the preview.
+constexpr QStringView kDesignerArgument = u"/ES";
 
 QString dashed(QStringView name) {
     return QStringLiteral("--") + name.toString();
@@ -75,9 +76,9 @@ CommandLine::CommandLine(const QStringList& arguments)
         }
     }
     m_parser.addPositionalArgument(
-        QStringLiteral("/ES"),
+        kDesignerArgument.toString(),
         QStringLiteral("Jako první argument: Náhled otevře šablonu dodacího listu v návrháři."),
-        QStringLiteral("[/ES]"));
+        u'[' + kDesignerArgument.toString() + u']');
 
     const bool parsed = m_parser.parse(arguments);
     m_command = commandNamedBy(arguments.value(1));
@@ -107,8 +108,7 @@ void CommandLine::takeBatchCommand(bool parsed) {
     wrong = wrong || values.size() < command.minValues || values.size() > command.maxValues;
     if (wrong) {
         m_action = CommandAction::Wrong;
-        m_errorText = QStringLiteral("vahaPLX %1: použití: vahaPLX %1 %2\n")
-                          .arg(dashed(command.name), command.usage.toString());
+        m_errorText = batch::messageLine(command.name, usageText(command));
         return;
     }
     m_action = CommandAction::Batch;
@@ -123,10 +123,14 @@ void CommandLine::takeBatchCommand(bool parsed) {
 void CommandLine::takeInformation(bool parsed) {
     if (!parsed) {
         m_action = CommandAction::Wrong;
-        m_errorText = QStringLiteral("vahaPLX: %1\n").arg(m_parser.errorText());
+        m_errorText = batch::messageLine({}, m_parser.errorText());
         return;
     }
     m_action = m_parser.isSet(m_version) ? CommandAction::Version : CommandAction::Help;
+}
+
+bool opensDesignerOnPreview(const QStringList& applicationArguments) {
+    return applicationArguments.value(1) == kDesignerArgument;
 }
 
 QStringList programArguments(int argc, char** argv) {
@@ -140,9 +144,9 @@ QString enterProgramDirectory() {
     QString caller = QDir::currentPath(); // not const: moved out when returned
     const QString program = programDirectory();
     if (!QDir::setCurrent(program)) {
-        print(stderr, QStringLiteral("vahaPLX: do adresáře programu %1 nelze přejít; soubory "
-                                     "programu se hledají v %2.\n")
-                          .arg(program, caller));
+        batch::printMessage({}, QStringLiteral("do adresáře programu %1 nelze přejít; soubory "
+                                               "programu se hledají v %2.")
+                                    .arg(program, caller));
     }
     return caller;
 }
@@ -152,17 +156,17 @@ int answerWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
     QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
     switch (commandLine.action()) {
     case CommandAction::Version:
-        print(stdout, versionText());
+        batch::print(stdout, versionText());
         return 0;
     case CommandAction::Help:
-        print(stdout, commandLine.helpText());
+        batch::print(stdout, commandLine.helpText());
         return 0;
     case CommandAction::Wrong:
     case CommandAction::Windows:
     case CommandAction::Batch:
         break;
     }
-    print(stderr, commandLine.errorText());
+    batch::print(stderr, commandLine.errorText());
     return 2;
 }
 
@@ -188,7 +192,19 @@ int runBatchCommand(const BatchCommand& command, BatchArguments arguments,
         }
     }
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
-    return command.run(arguments);
+    try {
+        return command.run(arguments);
+    } catch (const batch::WrongValue& e) {
+        batch::printMessage(command.name, e.message());
+        batch::printMessage(command.name, usageText(command));
+        return 2;
+    } catch (const db::OutdatedDatabase& e) {
+        batch::printMessage(command.name, e.message());
+        return 2;
+    } catch (const std::exception& e) {
+        batch::printMessage(command.name, errorText(e));
+        return command.failureStatus;
+    }
 }
 
 QString versionText() {

@@ -48,6 +48,10 @@ private:
     QString m_errorText;
 };
 
+// Whether "Náhled" opens the designer: "/ES" is the first of the application object's arguments
+// (QCoreApplication::arguments(), after Qt took its own such as -platform).
+bool opensDesignerOnPreview(const QStringList& applicationArguments);
+
 // The arguments as the program got them, before any application object exists.
 QStringList programArguments(int argc, char** argv);
 
@@ -61,13 +65,15 @@ QString enterProgramDirectory();
 // no display, no window, no connection. Returns the exit status: 0, or 2 for a wrong call.
 int answerWithoutWindow(int argc, char** argv, const CommandLine& commandLine);
 
-// Before the application object exists: a batch command shows no window, so it draws on the
-// offscreen platform and needs no display (unless QT_QPA_PLATFORM says otherwise).
+// Before the application object of a batch command that draws exists: it shows no window, so it
+// draws on the offscreen platform and needs no display (unless QT_QPA_PLATFORM says otherwise).
 void chooseBatchPlatform();
 
 // Runs a batch command with its file where the caller means it (resolved against
 // `callerDirectory`) and with the site's Czech formats (decimal comma, Czech dates) whatever
-// the caller's locale (cron, ssh with LANG=C); the exit status.
+// the caller's locale (cron, ssh with LANG=C); the exit status. What the command could not do is
+// said here, on standard error: a wrong value with the command's usage (2), a database older
+// than the program (2), any other reason (the command's failureStatus).
 int runBatchCommand(const BatchCommand& command, BatchArguments arguments,
                     const QString& callerDirectory);
 

@@ -21,7 +21,7 @@ DeliveryNoteController::~DeliveryNoteController() = default;
 void DeliveryNoteController::preview(const QString& idText) {
     documents::loadDeliveryNote(m_report->document(), m_query, idText,
                                 documents::MissingTicket::Shown);
-    if (m_context.arguments.value(0) == QStringLiteral("/ES"))
+    if (m_context.designerOnPreview)
         m_report->designReport(m_window);
     else if (m_report->prepareReport(m_window))
         m_report->showPreparedReport(m_window);

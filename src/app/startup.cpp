@@ -14,7 +14,9 @@
 #include "widgets/programstyle.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <memory>
 
 namespace vaha::app {
@@ -28,26 +30,37 @@ void installFontSubstitutes() {
                                                                QStringLiteral("DejaVu Sans Mono")});
 }
 
-int runVahaPLX(int argc, char** argv) {
-    shareNewFilesWithGroup(); // the program directory is shared by the site's group
-    const CommandLine commandLine(programArguments(argc, argv));
-    const CommandAction action = commandLine.action();
-    if (action != CommandAction::Windows && action != CommandAction::Batch)
-        return answerWithoutWindow(argc, argv, commandLine); // no display, no connection
-    if (action == CommandAction::Batch)
-        chooseBatchPlatform(); // a batch command needs no display
-    ui::GuardedApplication app(argc, argv);
-    const QString callerDirectory = enterProgramDirectory();
+namespace {
+
+void useProgramFonts() {
     installFontSubstitutes();
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QGuiApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
 
-    if (action == CommandAction::Batch)
-        return runBatchCommand(*commandLine.command(), commandLine.batchArguments(),
-                               callerDirectory);
+// A batch command gets the application object it needs and no more: one that draws gets fonts
+// on the offscreen platform, any other no window system at all (no display, no platform plugin),
+// so that it runs alike from cron, over ssh and on a desktop.
+int runBatch(int argc, char** argv, const CommandLine& commandLine) {
+    const BatchCommand& command = *commandLine.command();
+    if (command.draws && command.draws(commandLine.batchArguments())) {
+        chooseBatchPlatform();
+        const QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("vahaPLX"));
+        useProgramFonts();
+        return runBatchCommand(command, commandLine.batchArguments(), enterProgramDirectory());
+    }
+    const QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    return runBatchCommand(command, commandLine.batchArguments(), enterProgramDirectory());
+}
 
+int runWindows(int argc, char** argv) {
+    ui::GuardedApplication app(argc, argv);
+    enterProgramDirectory();
+    useProgramFonts();
     QApplication::setStyle(new ui::ProgramStyle);
     AppContext context;
-    context.arguments = QApplication::arguments().mid(1);
+    context.designerOnPreview = opensDesignerOnPreview(QApplication::arguments());
     log::installFileLog(log::defaultLogPath());
     log::programStarted();
     // The log-on waits mostly for the server: it runs while the windows are being made.
@@ -75,6 +88,24 @@ int runVahaPLX(int argc, char** argv) {
 
     listWindow.show();
     return QApplication::exec();
+}
+
+} // namespace
+
+int runVahaPLX(int argc, char** argv) {
+    shareNewFilesWithGroup(); // the program directory is shared by the site's group
+    const CommandLine commandLine(programArguments(argc, argv));
+    switch (commandLine.action()) {
+    case CommandAction::Windows:
+        return runWindows(argc, argv);
+    case CommandAction::Batch:
+        return runBatch(argc, argv, commandLine);
+    case CommandAction::Help:
+    case CommandAction::Version:
+    case CommandAction::Wrong:
+        break;
+    }
+    return answerWithoutWindow(argc, argv, commandLine); // no display, no connection
 }
 
 } // namespace vaha::app

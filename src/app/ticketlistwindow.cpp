@@ -5,12 +5,14 @@
 #include "app/overviewcontroller.h"
 #include "app/registercontroller.h"
 #include "app/updatecontroller.h"
+#include "db/migrations.h"
 #include "site/appcontext.h"
 #include "site/earlylogon.h"
 #include "site/logon.h"
 #include "tickets/ticketentryform.h"
 #include "ui_ticketlistwindow.h"
 #include "util/configuration.h"
+#include "util/log.h"
 #include "vocabulary/ticketcolumns.h"
 #include "vocabulary/ticketrules.h"
 #include "widgets/guarded.h"
@@ -21,6 +23,13 @@
 
 namespace vaha::app {
 namespace {
+
+// The migrations each window needs beyond the reference schema: the entry form shows and saves
+// each weight's source and writes each save's token, the delivery note marks a weight typed by
+// hand, the register's windows read the register. The list and the overview need none.
+constexpr QStringView kEntryFormNeeds[] = {db::kRegisterMigration, db::kSaveTokenMigration};
+constexpr QStringView kDeliveryNoteNeeds[] = {db::kRegisterMigration};
+constexpr QStringView kRegisterNeeds[] = {db::kRegisterMigration};
 
 // The list's columns and their captions, in the table's order; a weight typed by hand is
 // marked in its cell.
@@ -139,10 +148,23 @@ void TicketListWindow::logOnAndList() {
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
         ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
+    // What the database lacks of the program's migrations, learnt before the first list and
+    // said after it, over the list.
+    if (m_context.connection.isConnected())
+        ui::runGuarded(this, [&] { m_migrations.learn(m_context.connection); });
     // 4. The list order.
     m_list.setOrderClause(tickets::TicketList::defaultOrderClause());
     // 5. Today's date runs the first list query through the date field's change handler.
     m_ui->DateEdit1->setDate(QDate::currentDate());
+    sayMissingMigrations();
+}
+
+void TicketListWindow::sayMissingMigrations() {
+    const QString message = m_migrations.message();
+    if (message.isEmpty())
+        return;
+    qCWarning(log::lcStart).noquote() << message;
+    ui::showMessage(this, message, ui::BoxKind::Stop);
 }
 
 void TicketListWindow::refreshList() {
@@ -164,6 +186,7 @@ void TicketListWindow::editTicket() {
 }
 
 void TicketListWindow::openTicket(int id) {
+    m_migrations.require(kEntryFormNeeds);
     if (!m_entryForm && m_makeEntryForm)
         m_entryForm = m_makeEntryForm();
     if (!m_entryForm)
@@ -187,6 +210,7 @@ report::Report& TicketListWindow::deliveryNoteReport() {
 }
 
 void TicketListWindow::previewDeliveryNote() {
+    m_migrations.require(kDeliveryNoteNeeds);
     deliveryNote().preview(m_list.currentTicketIdText());
 }
 
@@ -219,10 +243,12 @@ RegisterController& TicketListWindow::registerPart() {
 }
 
 void TicketListWindow::showHistory() {
+    m_migrations.require(kRegisterNeeds);
     registerPart().showHistory(m_list.currentTicketId()); // raises on a closed list
 }
 
 void TicketListWindow::checkRecords() {
+    m_migrations.require(kRegisterNeeds);
     registerPart().checkRecords();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/migrationgate.h"
 #include "db/query.h"
 #include "tickets/ticketlist.h"
 
@@ -86,6 +87,8 @@ private:
     // The title says while another program holds this workstation's number; the claim takes
     // the number by itself once it is free, and the title follows.
     void showWorkstationClaim();
+    // After the first list: a database older than the program is said, once.
+    void sayMissingMigrations();
 
     // The entry form on a ticket: what "Oprava" does, also for a ticket the overview names.
     void openTicket(int id);
@@ -104,6 +107,8 @@ private:
     QPointer<tickets::TicketEntryForm> m_entryForm;
     std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;
+    // What the database lacks of the program's migrations, learnt at the log-on.
+    MigrationGate m_migrations;
     site::EarlyLogOn* m_earlyLogOn = nullptr;
     bool m_shown = false;
 };

@@ -1,58 +1,36 @@
 #include "documents/summarycommand.h"
 
 #include "db/connection.h"
+#include "db/migrations.h"
 #include "documents/summarydocument.h"
 #include "site/logon.h"
-#include "util/error.h"
-
-#include <cstdio>
-#include <cstring>
+#include "util/batchcommand.h"
 
 namespace vaha::documents {
 
 using namespace overview;
 
-namespace {
-
-void printError(const QString& text) {
-    std::fputs(QStringLiteral("vahaPLX --summary: %1\n").arg(text).toUtf8().constData(), stderr);
+bool summaryDraws(const QString& file) {
+    return file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
 }
 
-} // namespace
-
 int runSummaryCommand(const QString& from, const QString& to, const QString& file) {
-    DateRange range;
-    for (const QString* text : {&from, &to}) {
-        const std::optional<QDate> day = parseDate(*text);
-        if (!day) {
-            printError(QStringLiteral("\"%1\" není datum (RRRR-MM-DD nebo D.M.RRRR).").arg(*text));
-            return 2;
-        }
-        (text == &from ? range.from : range.to) = *day;
-    }
-    if (!range.isValid()) {
-        printError(QStringLiteral("Začátek období %1 je po jeho konci.").arg(rangeText(range)));
-        return 2;
-    }
+    const auto [first, last] = batch::dayRange(from, to);
+    const DateRange range{first, last};
     const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
-    const bool pdf = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-    if (!csv && !pdf) {
-        printError(QStringLiteral("Soubor \"%1\" musí mít příponu .csv nebo .pdf.").arg(file));
-        return 2;
+    if (!csv && !summaryDraws(file)) {
+        throw batch::WrongValue(
+            QStringLiteral("Soubor \"%1\" musí mít příponu .csv nebo .pdf.").arg(file));
     }
-    try {
-        db::Connection connection;
-        site::connectForCommand(connection);
-        const Summary summary = loadSummary(connection, range);
-        if (csv)
-            writeSummaryCsv(file, summary);
-        else
-            writeSummaryPdf(file, summary);
-        return 0;
-    } catch (const std::exception& e) {
-        printError(errorText(e));
-        return 1;
-    }
+    db::Connection connection;
+    site::connectForCommand(connection);
+    db::requireMigrations(connection);
+    const Summary summary = loadSummary(connection, range);
+    if (csv)
+        writeSummaryCsv(file, summary);
+    else
+        writeSummaryPdf(file, summary);
+    return 0;
 }
 
 } // namespace vaha::documents

@@ -3,8 +3,6 @@
 #include "util/error.h"
 #include "vocabulary/ticketcolumns.h"
 
-#include <QRegularExpression>
-
 namespace vaha::overview {
 
 DateRange monthOf(QDate day) {
@@ -32,21 +30,6 @@ QString dateText(QDate day) {
 
 QString sqlDate(QDate day) {
     return u'\'' + day.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
-}
-
-std::optional<QDate> parseDate(const QString& text) {
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    static const QRegularExpression czech(
-        QStringLiteral("^(\\d{1,2})\\.\\s*(\\d{1,2})\\.\\s*(\\d{4})$"));
-    const QString t = text.trimmed();
-    QDate day;
-    if (const auto m = iso.match(t); m.hasMatch())
-        day = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    else if (const auto c = czech.match(t); c.hasMatch())
-        day = QDate(c.captured(3).toInt(), c.captured(2).toInt(), c.captured(1).toInt());
-    if (!day.isValid())
-        return std::nullopt;
-    return day;
 }
 
 DateRange isoWeek(int yearWeek) {

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <optional>
 #include <vector>
 
 // Ranges of days, both ends included, and the calendar periods the overview and the mass
@@ -34,10 +33,6 @@ QString rangeCondition(const DateRange& range);
 // Throws vaha::Error, in the user's words, for a range without both dates or ending before it
 // begins.
 void requireValidRange(const DateRange& range);
-
-// A date given on the command line or typed: "2025-07-01" or "1.7.2025"; nullopt for anything
-// else (also for a day that does not exist).
-std::optional<QDate> parseDate(const QString& text);
 
 // The ISO week of a YEARWEEK(datum, 3) key (yyyyww): its Monday to Sunday.
 DateRange isoWeek(int yearWeek);

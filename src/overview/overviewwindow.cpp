@@ -230,7 +230,7 @@ void OverviewWindow::previewSummary() {
     report::Report& report = *m_report;
     const bool found = report.loadFromFile(documents::summaryTemplatePath());
     documents::setSummaryDataSets(report.document(), summary);
-    if (m_context.arguments.value(0) == QStringLiteral("/ES")) {
+    if (m_context.designerOnPreview) {
         report.designReport(this);
         return;
     }

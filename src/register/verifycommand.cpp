@@ -1,7 +1,9 @@
 #include "register/verifycommand.h"
 
 #include "db/connection.h"
+#include "db/migrations.h"
 #include "site/logon.h"
+#include "util/batchcommand.h"
 #include "util/error.h"
 
 #include <QFile>
@@ -9,19 +11,6 @@
 
 namespace vaha::registr {
 namespace {
-
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-std::optional<QDate> parseDay(const QString& text) {
-    for (const QString& format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("d.M.yyyy")}) {
-        const QDate day = QDate::fromString(text, format);
-        if (day.isValid())
-            return day;
-    }
-    return std::nullopt;
-}
 
 // "POSITION:HASH", the hash at least 16 hexadecimal digits (the delivery note prints 16).
 std::optional<Receipt> parseReceipt(const QString& text) {
@@ -60,17 +49,12 @@ std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QStrin
         return std::nullopt;
     }
     if (days.size() == 2) {
-        options.from = parseDay(days[0]);
-        options.to = parseDay(days[1]);
-        for (int i : {0, 1}) {
-            if (!(i == 0 ? options.from : options.to)) {
-                error =
-                    QStringLiteral("\"%1\" není datum (RRRR-MM-DD nebo D.M.RRRR).").arg(days[i]);
-                return std::nullopt;
-            }
-        }
-        if (*options.from > *options.to) {
-            error = QStringLiteral("Začátek období je po jeho konci.");
+        try {
+            const auto [from, to] = batch::dayRange(days[0], days[1]);
+            options.from = from;
+            options.to = to;
+        } catch (const batch::WrongValue& e) {
+            error = e.message();
             return std::nullopt;
         }
     }
@@ -90,11 +74,11 @@ std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QStrin
 int runVerify(db::Connection& connection, const VerifyOptions& options, FILE* out, FILE* err) {
     try {
         const VerifyReport report = verifyRegister(connection, options);
-        print(out, report.text());
+        batch::print(out, report.text());
         return report.sound() ? kVerifySound : kVerifyFindings;
     } catch (const std::exception& e) {
-        print(err,
-              QStringLiteral("vahaPLX --verify: kontrolu nelze provést: %1\n").arg(errorText(e)));
+        batch::printMessage(kVerifyCommand,
+                            QStringLiteral("kontrolu nelze provést: %1").arg(errorText(e)), err);
         return kVerifyCannotRun;
     }
 }
@@ -102,16 +86,10 @@ int runVerify(db::Connection& connection, const VerifyOptions& options, FILE* ou
 int runVerifyCommand(const QStringList& days, const VerifyCommandOptions& command) {
     QString error;
     const auto options = verifyOptions(days, command.headFiles, command.receipts, error);
-    if (!options || (!command.passwordFile.isEmpty() && command.user.isEmpty())) {
-        if (options)
-            error = QStringLiteral("--password-file patří k --user.");
-        print(stderr,
-              QStringLiteral("vahaPLX --verify: %1\npoužití: vahaPLX --verify [OD DO] [--head "
-                             "SOUBOR]... [--receipt POŘADÍ:OTISK]... [--config SOUBOR] [--user "
-                             "JMÉNO --password-file SOUBOR]\n")
-                  .arg(error));
-        return kVerifyCannotRun;
-    }
+    if (!options)
+        throw batch::WrongValue(error);
+    if (!command.passwordFile.isEmpty() && command.user.isEmpty())
+        throw batch::WrongValue(QStringLiteral("--password-file patří k --user."));
     db::Connection connection;
     try {
         site::CommandLogon logon;
@@ -124,10 +102,9 @@ int runVerifyCommand(const QStringList& days, const VerifyCommandOptions& comman
         logon.writeStartLog = false;
         site::connectForCommand(connection, logon);
     } catch (const Error& e) {
-        print(stderr, QStringLiteral("vahaPLX --verify: k databázi se nelze připojit: %1\n")
-                          .arg(e.message()));
-        return kVerifyCannotRun;
+        throw Error(QStringLiteral("k databázi se nelze připojit: %1").arg(e.message()));
     }
+    db::requireMigrations(connection);
     return runVerify(connection, *options, stdout, stderr);
 }
 

@@ -3,6 +3,7 @@
 #include "register/verify.h"
 
 #include <QStringList>
+#include <QStringView>
 #include <cstdio>
 #include <optional>
 
@@ -11,6 +12,8 @@ class Connection;
 }
 
 namespace vaha::registr {
+
+inline constexpr QStringView kVerifyCommand = u"verify";
 
 // Exit statuses of `vahaPLX --verify`.
 enum VerifyExit { kVerifySound = 0, kVerifyFindings = 1, kVerifyCannotRun = 2 };
@@ -35,7 +38,9 @@ std::optional<VerifyOptions> verifyOptions(const QStringList& days, const QStrin
 int runVerify(db::Connection& connection, const VerifyOptions& options, FILE* out, FILE* err);
 
 // `vahaPLX --verify …`: connects with the site's log-on settings (or the account given) without
-// writing anything, and runs the check.
+// writing anything, and runs the check; its exit status. Throws batch::WrongValue for values
+// that do not fit, db::OutdatedDatabase for a database older than the program, and the reason
+// it cannot connect; the command line says which and exits with kVerifyCannotRun.
 int runVerifyCommand(const QStringList& days, const VerifyCommandOptions& command);
 
 } // namespace vaha::registr

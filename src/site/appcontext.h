@@ -4,19 +4,19 @@
 #include "db/workstationclaim.h"
 
 #include <QString>
-#include <QStringList>
 
 namespace vaha {
 
 // What the main window owns and offers to the other windows: the one database connection, the
 // workstation number (CisloPC, known after the show sequence has read the log-on settings),
-// its claim on the server, and the program's command-line arguments.
+// its claim on the server, and what the command line asked of the windows.
 struct AppContext {
     db::Connection connection;
     QString workstation;
     // The workstation number held on the server for this program's session.
     db::WorkstationClaim claim{connection};
-    QStringList arguments; // without the program name
+    // "/ES" was given: "Náhled" (of the delivery note and of the overview) opens the designer.
+    bool designerOnPreview = false;
 
     // "tmp" + CisloPC + "vaha"
     QString workingTable() const {

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QFile::remove(templatePath());
         QVERIFY(QFile::copy(TestDatabase::sourceDir() + QStringLiteral("/fr3/prehled.fr3"),
                             templatePath()));
-        m_context.arguments.clear();
+        m_context.designerOnPreview = false;
     }
 
     void openedFromTheMainMenu() {
@@ -253,13 +253,13 @@ private Q_SLOTS:
         QVERIFY(pages >= 1);
         QVERIFY(boxes.boxes().isEmpty());
 
-        m_context.arguments = QStringList{QStringLiteral("/ES")};
+        m_context.designerOnPreview = true;
         button->click();
         QCOMPARE(interceptor.dialogs.last(), QStringLiteral("frxDesignerForm"));
         for (const char* name : {"Prehled", "Bilance", "Nekryte", "Souhrn"})
             QVERIFY2(dataSets.contains(QString::fromLatin1(name)), qPrintable(dataSets.join(u',')));
 
-        m_context.arguments.clear();
+        m_context.designerOnPreview = false;
         QVERIFY(QFile::remove(templatePath()));
         button->click();
         QCOMPARE(interceptor.dialogs.size(), 2);

@@ -1,5 +1,6 @@
 // "Náhled" on the main window: the note of the selected ticket in the preview, the designer
 // with "/ES", the stated failures, and the preview's and designer's own commands.
+#include "app/commandline.h"
 #include "app/ticketlistwindow.h"
 #include "documents/deliverynote.h"
 #include "report/designcanvas.h"
@@ -83,7 +84,8 @@ class TestReportWindows : public QObject {
         c.setPort(TestDatabase::port());
         c.setUser(QStringLiteral("root"));
         c.setDatabase(m_db->name());
-        m->context.arguments = arguments;
+        m->context.designerOnPreview =
+            app::opensDesignerOnPreview(QStringList{QStringLiteral("vahaPLX")} + arguments);
         m->window = std::make_unique<app::TicketListWindow>(m->context);
         m->window->list().setOrderClause(QStringLiteral("order by id"));
         m->window->list().refresh(false, false, 0);
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(empty.pages, 0);
         QVERIFY(m->boxes.boxes().isEmpty());
 
-        m->context.arguments = QStringList{QStringLiteral("/ES")};
+        m->context.designerOnPreview = true;
         QString offered;
         const Shown designed = preview(*m, [&](QDialog& dialog) {
             ui::ModalRecorder answers;
@@ -221,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(offered, templatePath());
         QVERIFY(m->boxes.boxes().isEmpty());
 
-        m->context.arguments.clear();
+        m->context.designerOnPreview = false;
         const Shown again = preview(*m);
         QCOMPARE(again.pages, 1);
     }
@@ -306,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(m->boxes.boxes().size(), 0);
         QVERIFY(readTemplateFile(templatePath()) == edited);
 
-        m->context.arguments.clear();
+        m->context.designerOnPreview = false;
         PreparedText quantity;
         preview(*m, [&](QDialog& dialog) {
             quantity = *textNamed(static_cast<PreviewWindow&>(dialog).shownPage(), "Memo23");
