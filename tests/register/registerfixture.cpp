@@ -33,6 +33,13 @@ void migrateRegister(const TestDatabase& db) {
     db.runSqlFileWithClient(QStringLiteral("register-server.sql"));
 }
 
+QString findingsText(const registr::VerifyReport& report) {
+    QString text;
+    for (const auto& f : report.findings)
+        text += f.line() + u'\n';
+    return text;
+}
+
 namespace {
 
 void runSave(tickets::TicketEditor& editor, const QString& reason) {

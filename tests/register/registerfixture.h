@@ -11,6 +11,9 @@ namespace vaha::test {
 // the mariadb client, as the set-up runs them.
 void migrateRegister(const TestDatabase& db);
 
+// The report's findings, one line each: what a failed check prints.
+QString findingsText(const registr::VerifyReport& report);
+
 // A site with a register: tickets taken over by the migration (2024: numbers 1, 2 and 4) and
 // tickets saved through the program's own save (2031: three new tickets, the second changed
 // once with a reason).

@@ -19,17 +19,11 @@
 #include <algorithm>
 
 using namespace vaha;
+using vaha::test::findingsText;
 using vaha::test::TestDatabase;
 using vaha::test::TicketFixture;
 
 namespace {
-
-QString findingsText(const registr::VerifyReport& report) {
-    QString text;
-    for (const auto& f : report.findings)
-        text += f.line() + u'\n';
-    return text;
-}
 
 // The log lines written while a test captures them.
 QStringList& capturedMessages() {

@@ -9,18 +9,8 @@
 #include <QTest>
 
 using namespace vaha;
+using vaha::test::findingsText;
 using vaha::test::RegisterSite;
-
-namespace {
-
-QString findingsText(const registr::VerifyReport& report) {
-    QString text;
-    for (const auto& f : report.findings)
-        text += f.line() + u'\n';
-    return text;
-}
-
-} // namespace
 
 class TestRegisterVerify : public QObject {
     Q_OBJECT
