@@ -1,6 +1,7 @@
 #include "tickets/ticketsave.h"
 
 #include "db/connection.h"
+#include "db/migrations.h"
 #include "db/transaction.h"
 #include "register/append.h"
 #include "site/appcontext.h"
@@ -402,12 +403,10 @@ void TicketSave::refuseIfATableIsMissing(const db::DbError& e) {
     if (workingTable().isMissing(e))
         throw SaveRefused(workingTable().missingText());
     if (LostCommit::isTokenTableMissing(e)) {
-        throw SaveRefused(
-            QStringLiteral("V databázi chybí tabulka %1, do které se zapisuje každé uložení "
-                           "lístku (podle ní program po přerušeném spojení pozná, zda se "
-                           "lístek uložil). Správce databáze ji doplní skriptem "
-                           "sql/migrate-savetoken.sql. Nic nebylo uloženo.")
-                .arg(LostCommit::tokenTable()));
+        // The database is older than the program: said as everywhere else, naming the
+        // migration that adds the table and the command that runs it.
+        throw SaveRefused(db::outdatedDatabaseText({db::kSaveTokenMigration.toString()}) +
+                          QStringLiteral(" Nic nebylo uloženo."));
     }
     if (registr::isRegisterMissing(e))
         throw SaveRefused(registr::registerMissingText());

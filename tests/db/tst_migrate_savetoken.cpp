@@ -31,7 +31,10 @@ private Q_SLOTS:
     void theTableIsAddedOnceAndKept() {
         TestDatabase db(QStringLiteral("savetoken"));
         db.exec(QStringLiteral("drop table vazlabulozeni"));
-        QVERIFY(save(db).contains(QStringLiteral("sql/migrate-savetoken.sql")));
+        const QString refused = save(db);
+        QVERIFY2(refused.contains(QStringLiteral("migrate-savetoken.sql")) &&
+                     refused.contains(QStringLiteral("vahaplx-setup-database")),
+                 qPrintable(refused));
         QCOMPARE(db.scalarInt(QStringLiteral("select count(*) from vazlab")), 0);
 
         migrate(db);

@@ -993,7 +993,8 @@ private Q_SLOTS:
         } catch (const Error& err) {
             message = err.message();
         }
-        QVERIFY2(message.contains(QStringLiteral("sql/migrate-savetoken.sql")),
+        QVERIFY2(message.contains(QStringLiteral("migrate-savetoken.sql")) &&
+                     message.contains(QStringLiteral("vahaplx-setup-database")),
                  qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("Nic nebylo uloženo.")));
         QCOMPARE(m_save->outcome(), TicketSave::Outcome::NotSaved);
