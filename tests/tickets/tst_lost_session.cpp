@@ -66,16 +66,6 @@ class TestLostSession : public QObject {
         return {};
     }
 
-    QString saveExpectingFailure(TicketSave& s) {
-        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
-        try {
-            s.run();
-        } catch (const Error& e) {
-            return e.message();
-        }
-        return {};
-    }
-
 private Q_SLOTS:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
@@ -90,7 +80,8 @@ private Q_SLOTS:
         w.f.insertTicket("2031-01-02", 4);
         w.proxy.breakAt("commit", test::BreakingProxy::Break::HalfOpen);
         TicketSave s(*w.editor);
-        const QString message = saveExpectingFailure(s);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        const QString message = test::errorOf([&] { s.run(); });
         QVERIFY(w.proxy.broke());
         QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
         QVERIFY2(message.contains(QStringLiteral("Doklad nebyl uložen")), qPrintable(message));
@@ -122,7 +113,8 @@ private Q_SLOTS:
         w.proxy.setLateMilliseconds(lateMs);
         w.proxy.breakAt("commit", test::BreakingProxy::Break::Late);
         TicketSave s(*w.editor);
-        const QString message = saveExpectingFailure(s);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        const QString message = test::errorOf([&] { s.run(); });
         QVERIFY(w.proxy.broke());
         QVERIFY2(s.outcome() == TicketSave::Outcome::Confirmed ||
                      s.outcome() == TicketSave::Outcome::NotSaved,
@@ -168,7 +160,8 @@ private Q_SLOTS:
         c.execute(QStringLiteral("select 1"));
         w.proxy.goSilent();
         TicketSave s(*w.editor);
-        const QString message = saveExpectingFailure(s);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        const QString message = test::errorOf([&] { s.run(); });
         QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
         QVERIFY2(message.contains(QStringLiteral("Doklad nebyl uložen")), qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("jinou pracovní stanici")), qPrintable(message));
@@ -192,7 +185,8 @@ private Q_SLOTS:
         w.proxy.setOneWayDelay(250);
         TicketSave s(*w.editor);
         s.setTimeBudgetMilliseconds(2500);
-        const QString message = saveExpectingFailure(s);
+        s.setScriptFile(m_dir + QStringLiteral("/aa.txt"));
+        const QString message = test::errorOf([&] { s.run(); });
         other->execute(QStringLiteral("rollback"));
         QCOMPARE(int(s.outcome()), int(TicketSave::Outcome::NotSaved));
         QVERIFY2(message.startsWith(QStringLiteral("Lístek nebyl uložen: spojení tohoto počítače "
