@@ -1,7 +1,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/workstationclaim.h"
-#include "support/breakingproxy.h"
+#include "support/proxiedticketfixture.h"
 #include "support/testutil.h"
 #include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -217,16 +217,13 @@ private Q_SLOTS:
 
     // The reconnect ends the session the server still keeps for the lost connection.
     void theReconnectEndsTheLostSession() {
-        TicketFixture f;
-        test::BreakingProxy proxy(test::TestDatabase::port());
+        test::ProxiedTicketFixture f;
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         c.execute(QStringLiteral("select 1"));
         const quint64 first = c.serverSessionId();
         QVERIFY(first != 0);
         QCOMPARE(int(c.lostSession()), int(db::Connection::LostSession::None));
-        proxy.breakAt("select 2", test::BreakingProxy::Break::HalfOpen);
+        f.proxy().breakAt("select 2", test::BreakingProxy::Break::HalfOpen);
         QVERIFY_THROWS_EXCEPTION(db::DbError, c.execute(QStringLiteral("select 2")));
         QCOMPARE(
             f.db().scalarInt(QStringLiteral("select count(*) from information_schema.processlist "

@@ -3,7 +3,7 @@
 // lost connection, and asked again after an unknown outcome. The working table is read once,
 // right after the post, when the transaction runs once; the ticket it holds is the one stored.
 #include "db/connection.h"
-#include "support/breakingproxy.h"
+#include "support/proxiedticketfixture.h"
 #include "support/testutil.h"
 #include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -279,17 +279,14 @@ private Q_SLOTS:
     // "Uložit" of the same form first asks for the earlier run's token, with causal reads, and
     // sends nothing else when the ticket is there.
     void anUnknownOutcomeIsAskedFirst() {
-        TicketFixture f;
-        test::BreakingProxy proxy(test::TestDatabase::port());
+        test::ProxiedTicketFixture f;
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         TicketEditor e(f.context());
         e.setTicketId(0);
         e.open();
         e.workingRow().setString(u"datum", "2031-02-03");
         e.workingRow().setString(u"poznamka", "jednou");
-        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        f.proxy().breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
         f.statements.clear();
         TicketSave save(e);
         save.setScriptFile(m_dir + QStringLiteral("/aa.txt"));

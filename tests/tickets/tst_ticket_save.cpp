@@ -1,7 +1,7 @@
 // "Uložit": numbering, the script file, the script's transaction and its failures, and saves
 // from several workstations at the same moment.
 #include "db/query.h"
-#include "support/breakingproxy.h"
+#include "support/proxiedticketfixture.h"
 #include "support/testutil.h"
 #include "support/ticketfixture.h"
 #include "tickets/ticketeditor.h"
@@ -366,22 +366,19 @@ private Q_SLOTS:
         QFETCH(bool, serverAway);
         QFETCH(int, outcome);
         QFETCH(int, saved);
-        TicketFixture f;
+        test::ProxiedTicketFixture f;
         f.insertTicket("2030-01-02", 4, "id, poznamka", "57, 'původní'");
-        test::BreakingProxy proxy(test::TestDatabase::port());
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         c.execute(QStringLiteral("set @@session.sql_mode=\"\""));
         auto e = open(f, edited ? 57 : 0);
         if (!edited)
             e->workingRow().setString(u"datum", "2031-03-04");
         e->workingRow().setString(u"poznamka", "uložit");
         e->workingRow().setString(u"spz", "2B3 4567");
-        proxy.breakAt(statement,
-                      afterAnswer ? test::BreakingProxy::Break::AfterAnswer
-                                  : test::BreakingProxy::Break::BeforeStatement,
-                      serverAway);
+        f.proxy().breakAt(statement,
+                          afterAnswer ? test::BreakingProxy::Break::AfterAnswer
+                                      : test::BreakingProxy::Break::BeforeStatement,
+                          serverAway);
         f.statements.clear();
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
@@ -393,7 +390,7 @@ private Q_SLOTS:
             QVERIFY(err.isConnectionLost());
             message = err.message();
         }
-        QVERIFY(proxy.broke());
+        QVERIFY(f.proxy().broke());
         QCOMPARE(int(s.outcome()), outcome);
         const bool ok = s.outcome() == TicketSave::Outcome::Confirmed;
         QCOMPARE(message.isEmpty(), ok);
@@ -543,16 +540,13 @@ private Q_SLOTS:
     // ticket, and the next "Uložit" first asks whether the ticket landed instead of saving it a
     // second time under another number.
     void anUnknownOutcomeIsAskedBeforeSavingAgain() {
-        TicketFixture f;
-        test::BreakingProxy proxy(test::TestDatabase::port());
+        test::ProxiedTicketFixture f;
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         auto e = open(f, 0);
         e->workingRow().setString(u"datum", "2031-03-04");
         e->workingRow().setString(u"poznamka", "jednou");
         const QStringList before = shownRow(*e);
-        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        f.proxy().breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
         s.setCheckMilliseconds(600);
@@ -585,15 +579,12 @@ private Q_SLOTS:
     // One TicketSave used for ticket after ticket (as vaha-stress-save uses it): an unknown
     // outcome belongs to its own opening of the form, never to the next ticket.
     void anUnknownOutcomeDoesNotCoverTheNextTicket() {
-        TicketFixture f;
-        test::BreakingProxy proxy(test::TestDatabase::port());
+        test::ProxiedTicketFixture f;
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         auto e = open(f, 0);
         e->workingRow().setString(u"datum", "2031-03-04");
         e->workingRow().setString(u"poznamka", "první");
-        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
+        f.proxy().breakAt("commit", test::BreakingProxy::Break::AfterAnswer, true);
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
         s.setCheckMilliseconds(600);
@@ -882,16 +873,13 @@ private Q_SLOTS:
     // working table (another node of a cluster): the save still finds its ticket, by its
     // save token.
     void aLostCommitIsFoundWithoutTheWorkingTable() {
-        TicketFixture f;
-        test::BreakingProxy proxy(test::TestDatabase::port());
+        test::ProxiedTicketFixture f;
         db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         auto e = open(f, 0);
         e->workingRow().setString(u"datum", "2031-03-04");
         e->workingRow().setString(u"poznamka", "O'Hara \\ \"Ž\"");
         e->workingRow().setFloat(u"brutto", 20.299999999999997);
-        proxy.breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
+        f.proxy().breakAt("commit", test::BreakingProxy::Break::AfterAnswer);
         c.setStatementObserver([&](const QString& s) {
             if (s.startsWith(QStringLiteral("set session wsrep_sync_wait = 1")))
                 f.db().exec("drop table tmp3vaha");
@@ -900,7 +888,7 @@ private Q_SLOTS:
         s.setScriptFile(scriptPath());
         s.run();
         c.setStatementObserver({});
-        QVERIFY(proxy.broke());
+        QVERIFY(f.proxy().broke());
         QCOMPARE(s.outcome(), TicketSave::Outcome::Confirmed);
         QCOMPARE(f.db().scalarInt("select count(*) from vazlab"), 1);
         QCOMPARE(s.ticketId(), f.db().scalarInt("select id from vazlab"));
@@ -935,14 +923,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, forwarded);
         QFETCH(int, outcome);
-        TicketFixture f;
+        test::ProxiedTicketFixture f;
         if (kind == u"float")
             f.db().exec("alter table vazlab modify brutto float null");
         const int old = f.insertTicket("2031-01-02", 4, "poznamka, brutto", "'Pšenice', 10");
-        test::BreakingProxy proxy(test::TestDatabase::port());
-        db::Connection& c = f.context().connection;
-        c.disconnect();
-        c.setPort(proxy.port());
         auto e = open(f, kind == u"edit" ? old : 0);
         if (kind == u"edit") {
             e->workingRow().setString(u"poznamka", typed);
@@ -952,8 +936,8 @@ private Q_SLOTS:
             if (kind == u"float")
                 e->workingRow().setDisplayText(u"brutto", typed);
         }
-        proxy.breakAt("commit", forwarded ? test::BreakingProxy::Break::AfterAnswer
-                                          : test::BreakingProxy::Break::BeforeStatement);
+        f.proxy().breakAt("commit", forwarded ? test::BreakingProxy::Break::AfterAnswer
+                                              : test::BreakingProxy::Break::BeforeStatement);
         TicketSave s(*e);
         s.setScriptFile(scriptPath());
         QString message;
@@ -962,7 +946,7 @@ private Q_SLOTS:
         } catch (const db::DbError& err) {
             message = err.message();
         }
-        QVERIFY(proxy.broke());
+        QVERIFY(f.proxy().broke());
         QVERIFY2(int(s.outcome()) == outcome, qPrintable(message));
         const auto stored = [&](int id) {
             return f.db().scalar(

@@ -1,0 +1,13 @@
+#include "support/proxiedticketfixture.h"
+
+#include "db/connection.h"
+
+namespace vaha::test {
+
+ProxiedTicketFixture::ProxiedTicketFixture() : m_proxy(TestDatabase::port()) {
+    db::Connection& c = context().connection;
+    c.disconnect();
+    c.setPort(m_proxy.port());
+}
+
+} // namespace vaha::test
