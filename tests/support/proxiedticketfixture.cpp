@@ -4,7 +4,9 @@
 
 namespace vaha::test {
 
-ProxiedTicketFixture::ProxiedTicketFixture() : m_proxy(TestDatabase::port()) {
+ProxiedTicketFixture::ProxiedTicketFixture(bool throughProxy) : m_proxy(TestDatabase::port()) {
+    if (!throughProxy)
+        return;
     db::Connection& c = context().connection;
     c.disconnect();
     c.setPort(m_proxy.port());

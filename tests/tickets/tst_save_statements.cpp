@@ -226,14 +226,9 @@ private Q_SLOTS:
         QFETCH(QString, lostAt);
         QFETCH(QString, logged);
         QFETCH(QStringList, expected);
-        TicketFixture f;
+        test::ProxiedTicketFixture f(!lostAt.isEmpty());
         f.insertTicket("2031-01-02", 4, "id", "57");
-        test::BreakingProxy proxy(test::TestDatabase::port());
         db::Connection& c = f.context().connection;
-        if (!lostAt.isEmpty()) {
-            c.disconnect();
-            c.setPort(proxy.port());
-        }
         TicketEditor e(f.context());
         e.setTicketId(edited ? 57 : 0);
         e.open();
@@ -252,7 +247,7 @@ private Q_SLOTS:
                 other->execute(meddle);
         });
         if (!lostAt.isEmpty())
-            proxy.breakAt(lostAt.toLatin1(), test::BreakingProxy::Break::BeforeStatement);
+            f.proxy().breakAt(lostAt.toLatin1(), test::BreakingProxy::Break::BeforeStatement);
         f.statements.clear();
         static QStringList lines;
         lines.clear();

@@ -467,14 +467,8 @@ private Q_SLOTS:
         QFETCH(bool, edited);
         QFETCH(QString, cause);
         QFETCH(QString, message);
-        TicketFixture f;
+        test::ProxiedTicketFixture f(cause.startsWith(u"lost"));
         f.insertTicket("2031-01-02", 4, "id, poznamka", "57, 'původní'");
-        test::BreakingProxy proxy(test::TestDatabase::port());
-        db::Connection& c = f.context().connection;
-        if (cause.startsWith(u"lost")) {
-            c.disconnect();
-            c.setPort(proxy.port());
-        }
         auto e = open(f, edited ? 57 : 0);
         db::TableEditor& row = e->workingRow();
         fillWeighedTicket(row, "uložit");
@@ -492,10 +486,10 @@ private Q_SLOTS:
             f.db().exec("update tmp3vaha set spz = 'CIZÍ'");
         }
         if (cause.startsWith(u"lost"))
-            proxy.breakAt(cause.section(u':', 1).toLatin1(),
-                          cause.startsWith(u"lost-after")
-                              ? test::BreakingProxy::Break::AfterAnswer
-                              : test::BreakingProxy::Break::BeforeStatement);
+            f.proxy().breakAt(cause.section(u':', 1).toLatin1(),
+                              cause.startsWith(u"lost-after")
+                                  ? test::BreakingProxy::Break::AfterAnswer
+                                  : test::BreakingProxy::Break::BeforeStatement);
         TicketSave first(*e);
         first.setScriptFile(script);
         first.setCheckMilliseconds(600);
