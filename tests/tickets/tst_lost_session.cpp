@@ -26,14 +26,11 @@ class TestLostSession : public QObject {
     QString m_dir;
 
     struct Workstation {
-        TicketFixture f;
-        test::BreakingProxy proxy{test::TestDatabase::port()};
+        test::ProxiedTicketFixture f;
+        test::BreakingProxy& proxy = f.proxy();
         std::unique_ptr<TicketEditor> editor;
 
         Workstation() {
-            db::Connection& c = f.context().connection;
-            c.disconnect();
-            c.setPort(proxy.port());
             f.context().claim.require(f.context().workstation);
             editor = std::make_unique<TicketEditor>(f.context());
             editor->setTicketId(0);
