@@ -1,16 +1,6 @@
 // Precompiled for every target on Qt Core: the standard library's and Qt Core's most used headers.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -31,3 +21,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
