@@ -6,19 +6,23 @@
 
 namespace vaha::app {
 
-void MigrationGate::learn(db::Connection& connection) {
+bool MigrationGate::learn(db::Connection& connection) {
+    if (m_missing)
+        return false;
     m_missing = db::missingMigrations(connection);
+    return true;
 }
 
 QString MigrationGate::message() const {
-    return m_missing.isEmpty() ? QString() : db::outdatedDatabaseText(m_missing);
+    return !m_missing || m_missing->isEmpty() ? QString() : db::outdatedDatabaseText(*m_missing);
 }
 
-void MigrationGate::require(std::span<const QStringView> needed) const {
+void MigrationGate::require(db::Connection& connection, std::span<const QStringView> needed) {
+    learn(connection);
     const bool lacking = std::ranges::any_of(
-        needed, [this](QStringView script) { return m_missing.contains(script); });
+        needed, [this](QStringView script) { return m_missing->contains(script); });
     if (lacking)
-        throw db::OutdatedDatabase(m_missing);
+        throw db::OutdatedDatabase(*m_missing);
 }
 
 } // namespace vaha::app

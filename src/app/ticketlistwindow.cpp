@@ -15,6 +15,7 @@
 #include "util/log.h"
 #include "vocabulary/ticketcolumns.h"
 #include "vocabulary/ticketrules.h"
+#include "widgets/afterfirstpaint.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -148,18 +149,19 @@ void TicketListWindow::logOnAndList() {
     // same number learns it now, and its entry form stays closed while the list works.
     if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
         ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
-    // What the database lacks of the program's migrations, learnt before the first list and
-    // said after it, over the list.
-    if (m_context.connection.isConnected())
-        ui::runGuarded(this, [&] { m_migrations.learn(m_context.connection); });
     // 4. The list order.
     m_list.setOrderClause(tickets::TicketList::defaultOrderClause());
     // 5. Today's date runs the first list query through the date field's change handler.
     m_ui->DateEdit1->setDate(QDate::currentDate());
-    sayMissingMigrations();
+    // What the database lacks of the program's migrations is learnt once the first list is on
+    // the screen, and said over it; a window asked for sooner learns it itself.
+    if (m_context.connection.isConnected())
+        ui::runAfterFirstPaint(m_ui->suiDBGrid1->viewport(), [this] { sayMissingMigrations(); });
 }
 
 void TicketListWindow::sayMissingMigrations() {
+    if (!m_migrations.learn(m_context.connection))
+        return; // a window asked for first has said it
     const QString message = m_migrations.message();
     if (message.isEmpty())
         return;
@@ -186,7 +188,7 @@ void TicketListWindow::editTicket() {
 }
 
 void TicketListWindow::openTicket(int id) {
-    m_migrations.require(kEntryFormNeeds);
+    m_migrations.require(m_context.connection, kEntryFormNeeds);
     if (!m_entryForm && m_makeEntryForm)
         m_entryForm = m_makeEntryForm();
     if (!m_entryForm)
@@ -210,7 +212,7 @@ report::Report& TicketListWindow::deliveryNoteReport() {
 }
 
 void TicketListWindow::previewDeliveryNote() {
-    m_migrations.require(kDeliveryNoteNeeds);
+    m_migrations.require(m_context.connection, kDeliveryNoteNeeds);
     deliveryNote().preview(m_list.currentTicketIdText());
 }
 
@@ -243,12 +245,12 @@ RegisterController& TicketListWindow::registerPart() {
 }
 
 void TicketListWindow::showHistory() {
-    m_migrations.require(kRegisterNeeds);
+    m_migrations.require(m_context.connection, kRegisterNeeds);
     registerPart().showHistory(m_list.currentTicketId()); // raises on a closed list
 }
 
 void TicketListWindow::checkRecords() {
-    m_migrations.require(kRegisterNeeds);
+    m_migrations.require(m_context.connection, kRegisterNeeds);
     registerPart().checkRecords();
 }
 

@@ -87,7 +87,7 @@ private:
     // The title says while another program holds this workstation's number; the claim takes
     // the number by itself once it is free, and the title follows.
     void showWorkstationClaim();
-    // After the first list: a database older than the program is said, once.
+    // After the first list is on the screen: a database older than the program is said, once.
     void sayMissingMigrations();
 
     // The entry form on a ticket: what "Oprava" does, also for a ticket the overview names.
@@ -107,7 +107,7 @@ private:
     QPointer<tickets::TicketEntryForm> m_entryForm;
     std::function<tickets::TicketEntryForm*()> m_makeEntryForm;
     QString m_sharedConfigPath;
-    // What the database lacks of the program's migrations, learnt at the log-on.
+    // What the database lacks of the program's migrations, learnt after the first list.
     MigrationGate m_migrations;
     site::EarlyLogOn* m_earlyLogOn = nullptr;
     bool m_shown = false;

@@ -12,8 +12,10 @@
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/batchcommand.h"
+#include "widgets/afterfirstpaint.h"
 #include "widgets/modal.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace vaha;
 using vaha::test::child;
@@ -77,6 +80,16 @@ void give(app::TicketListWindow& window, const QString& command) {
         test::childNamed<QAction>(&window, command)->trigger();
 }
 
+// Waits until the work the window queued behind the first paint of its list has run: this
+// watch sees the same paint and queues its end behind that work.
+void waitForStartUpWork(app::TicketListWindow& window) {
+    bool done = false;
+    QWidget* const viewport = child<QAbstractScrollArea>(&window, "suiDBGrid1")->viewport();
+    ui::runAfterFirstPaint(
+        viewport, [viewport, &done] { QTimer::singleShot(0, viewport, [&done] { done = true; }); });
+    QTRY_VERIFY(done);
+}
+
 } // namespace
 
 class TestOlderDatabase : public QObject {
@@ -96,7 +109,8 @@ private Q_SLOTS:
         test::installProgram(m_place.filePath(QStringLiteral("program")));
     }
 
-    // At the start: one box, after the first list, naming what is missing and the command.
+    // At the start: one box, once the first list is on the screen, naming what is missing and the
+    // command.
     void theStartSaysItOnce_data() {
         QTest::addColumn<bool>("recorded"); // the set-up's record kept, or a database by hand
         QTest::newRow("set-up's record") << true;
@@ -108,11 +122,29 @@ private Q_SLOTS:
         test::takeBackToPreviousSchema(db, recorded);
         addTodaysTicket(db);
         Started s(db);
+        // The list works: it needs nothing the database lacks, and it is not kept waiting.
+        QCOMPARE(s.window->list().query().recordCount(), 1);
+        QVERIFY(s.modal.boxes().isEmpty());
+        waitForStartUpWork(*s.window);
         QCOMPARE(s.modal.boxes().size(), 1);
         QCOMPARE(s.modal.boxes()[0].kind, ui::BoxKind::Stop);
         QCOMPARE(s.modal.boxes()[0].text, previousSchemaMessage());
-        // The list works: it needs nothing the database lacks.
-        QCOMPARE(s.window->list().query().recordCount(), 1);
+    }
+
+    // A window asked for before the first list reached the screen is held all the same, and
+    // the start says nothing more.
+    void aWindowAskedForFirstIsHeld() {
+        TestDatabase db(QStringLiteral("older_first"));
+        test::takeBackToPreviousSchema(db);
+        addTodaysTicket(db);
+        Started s(db);
+        give(*s.window, QStringLiteral("Button1"));
+        QCOMPARE(s.modal.boxes().size(), 1);
+        QCOMPARE(s.modal.boxes()[0].kind, ui::BoxKind::Error);
+        QCOMPARE(s.modal.boxes()[0].text, previousSchemaMessage());
+        waitForStartUpWork(*s.window);
+        QCOMPARE(s.modal.boxes().size(), 1);
+        QVERIFY(s.modal.dialogs.isEmpty());
     }
 
     // Each window that needs a missing migration stays closed with the same message; the
@@ -134,6 +166,7 @@ private Q_SLOTS:
         test::takeBackToPreviousSchema(db);
         addTodaysTicket(db);
         Started s(db);
+        waitForStartUpWork(*s.window);
         QCOMPARE(s.modal.take().size(), 1); // the start's
         give(*s.window, command);
         if (refused) {
@@ -152,6 +185,7 @@ private Q_SLOTS:
         TestDatabase db(QStringLiteral("current_start"));
         addTodaysTicket(db);
         Started s(db);
+        waitForStartUpWork(*s.window);
         QVERIFY(s.modal.boxes().isEmpty());
         give(*s.window, QStringLiteral("Button4"));
         QVERIFY(s.modal.boxes().isEmpty());
