@@ -110,6 +110,35 @@ class TestSetupDatabase : public QObject {
                                 m_tmp.path());
     }
 
+    // The first tickets of the site, saved by the program's user: a new one, an edit of it and
+    // a second one. The numbers each save gave.
+    QList<int> saveFirstTickets() {
+        const int first = saveAsProgramUser(0, QStringLiteral("1A2 3456"));
+        TestDatabase root(QStringLiteral("setup_root"), false);
+        const QString id = root.scalar(QStringLiteral("select id from %1.vazlab where "
+                                                      "cislodokla = 1")
+                                           .arg(m_database));
+        const int edited = saveAsProgramUser(id.toInt(), QStringLiteral("1A2 3457"));
+        return {first, edited, saveAsProgramUser(0, QStringLiteral("2B2 0001"))};
+    }
+
+    // The cases follow the life of one site; a case run alone first brings the site as far as
+    // the cases before it would have.
+    enum class Stage { Nothing, SiteMade, TicketsSaved };
+    Stage m_stage = Stage::Nothing;
+    void reach(Stage stage) {
+        if (m_stage < Stage::SiteMade && stage >= Stage::SiteMade) {
+            const Run run = setupSite();
+            if (run.exitCode != 0)
+                throw Error(run.output);
+            m_stage = Stage::SiteMade;
+        }
+        if (m_stage < Stage::TicketsSaved && stage >= Stage::TicketsSaved) {
+            saveFirstTickets();
+            m_stage = Stage::TicketsSaved;
+        }
+    }
+
     QString everyTicket(TestDatabase& root) {
         return root.scalar(QStringLiteral("select group_concat(concat_ws(':', id, datum, "
                                           "cislodokla, spz) order by id) from ") +
@@ -138,6 +167,7 @@ private Q_SLOTS:
     void anEmptyServerGetsDatabaseSchemaAndUser() {
         const Run run = setupSite();
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        m_stage = Stage::SiteMade;
         for (const QString& said : {QStringLiteral("Databáze %1 založena.").arg(m_database),
                                     QStringLiteral("Referenční schéma nahráno"),
                                     QStringLiteral("Migrace migrate-numbering.sql:"),
@@ -192,14 +222,10 @@ private Q_SLOTS:
     // The program's work as that user: log-on row, workstation claim (its lock and the process
     // list), working table created and dropped, a new ticket and an edit saved.
     void theProgramsUserSavesTickets() {
-        const int first = saveAsProgramUser(0, QStringLiteral("1A2 3456"));
-        QCOMPARE(first, 1);
+        reach(Stage::SiteMade);
+        QCOMPARE(saveFirstTickets(), QList<int>({1, 1, 2}));
+        m_stage = Stage::TicketsSaved;
         TestDatabase root(QStringLiteral("setup_root"), false);
-        const QString id = root.scalar(QStringLiteral("select id from %1.vazlab where "
-                                                      "cislodokla = 1")
-                                           .arg(m_database));
-        QCOMPARE(saveAsProgramUser(id.toInt(), QStringLiteral("1A2 3457")), 1);
-        QCOMPARE(saveAsProgramUser(0, QStringLiteral("2B2 0001")), 2);
         QCOMPARE(root.scalar(QStringLiteral("select group_concat(concat(cislodokla, ' ', spz) "
                                             "order by cislodokla) from %1.vazlab")
                                  .arg(m_database)),
@@ -246,11 +272,12 @@ private Q_SLOTS:
     }
     void theProgramsUserCannotRewriteTheRecord() {
         QFETCH(QString, statement);
+        reach(Stage::TicketsSaved);
         auto own = asProgramUser(m_database);
         own->connect();
         QVERIFY_THROWS_EXCEPTION(db::DbError, own->execute(statement));
         TestDatabase root(QStringLiteral("setup_root"), false);
-        // The saves of theProgramsUserSavesTickets, as they were.
+        // The site's first saves, as they were.
         QCOMPARE(root.scalar(QStringLiteral("select concat(count(*), ':', max(poradi), ':', "
                                             "group_concat(duvod separator '')) from "
                                             "%1.vazlabregistr")
@@ -265,6 +292,7 @@ private Q_SLOTS:
     // A workstation whose number the set-up did not list cannot make its working table, and is
     // told which command lists it.
     void anUnlistedWorkstationIsToldTheCommand() {
+        reach(Stage::SiteMade);
         try {
             saveAsProgramUser(0, QStringLiteral("9Z9 9999"), QStringLiteral("100"));
             QFAIL("an unlisted workstation opened a ticket");
@@ -275,6 +303,7 @@ private Q_SLOTS:
     }
 
     void theProgramsUserReachesNoOtherDatabase() {
+        reach(Stage::SiteMade);
         TestDatabase other(QStringLiteral("setup_other"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, asProgramUser(other.name())->connect());
         auto own = asProgramUser(m_database);
@@ -290,6 +319,7 @@ private Q_SLOTS:
     // An existing site: its tickets stay, only the migration it lacks runs, and once more
     // there is nothing to do.
     void anExistingDatabaseGetsOnlyMissingMigrations() {
+        reach(Stage::TicketsSaved);
         TestDatabase root(QStringLiteral("setup_root"), false);
         const QString before = everyTicket(root);
         QVERIFY(!before.isEmpty());
@@ -327,7 +357,10 @@ private Q_SLOTS:
     // The listed workstations get their working tables, and those no longer listed lose them;
     // an inspector reads the database and nothing else, and checks the register with that.
     void workstationsAndInspector() {
+        reach(Stage::TicketsSaved);
         TestDatabase root(QStringLiteral("setup_root"), false);
+        const int next = root.scalarInt(
+            QStringLiteral("select max(cislodokla) + 1 from %1.vazlab").arg(m_database));
         const QString inspector = m_user + QStringLiteral("_k");
         Run run = setup({QStringLiteral("--user"), m_user, QStringLiteral("--workstations"),
                          QStringLiteral("1-3, 5,A7"), QStringLiteral("--inspector-user"), inspector,
@@ -350,7 +383,7 @@ private Q_SLOTS:
                                                "table_privileges where grantee = \"'%1'@'%'\"")
                                     .arg(inspector)),
                  0);
-        QCOMPARE(saveAsProgramUser(0, QStringLiteral("4D4 0004")), 4);
+        QCOMPARE(saveAsProgramUser(0, QStringLiteral("4D4 0004")), next);
 
         db::Connection own;
         own.setHost(TestDatabase::host());
