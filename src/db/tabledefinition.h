@@ -15,6 +15,11 @@ struct ColumnDefinition {
     FieldType type = FieldType::String;
     int size = 0;  // characters of a text (0: a long text), digits of a decimal
     int scale = 0; // decimals of a decimal
+    // The column's type as the reference schema declares it, as the server reports it back
+    // ("bigint(20)"), and whether it takes NULL: for a check that the table is the one the
+    // program knows. Empty for a table that is not checked.
+    QString schemaType = {};
+    bool nullable = false;
 };
 
 // A table described once: its name and its columns in the table's order. The statements that

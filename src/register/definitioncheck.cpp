@@ -3,12 +3,15 @@
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/query.h"
+#include "db/tabledefinition.h"
 #include "register/canonical.h"
+#include "register/registerrow.h"
 #include "register/serversql.h"
 #include "vocabulary/ticketcolumns.h"
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace vaha::registr {
 namespace {
@@ -70,23 +73,6 @@ void checkTriggers(db::Connection& connection, QStringList& findings) {
     }
 }
 
-struct ColumnDefinition {
-    const char* name;
-    const char* type;
-    bool nullable;
-};
-
-// The register table as the reference schema makes it.
-constexpr ColumnDefinition kRegisterColumns[] = {
-    {"poradi", "bigint(20)", false},      {"idlistku", "int(11)", false},
-    {"verze", "int(11)", false},          {"cislodokla", "int(11)", false},
-    {"rokdokladu", "smallint(6)", true},  {"zapsano", "datetime", false},
-    {"pracoviste", "varchar(60)", false}, {"uzivatel", "varchar(100)", false},
-    {"pocitac", "varchar(100)", false},   {"duvod", "varchar(250)", false},
-    {"prevzato", "tinyint(4)", false},    {"predchozi", "char(64)", false},
-    {"obsah", "mediumtext", false},       {"otisk", "char(64)", false},
-};
-
 struct TableColumn {
     QString name, type, charset, dataType;
     bool nullable = false;
@@ -123,16 +109,12 @@ QHash<QString, QString> uniqueKeys(db::Connection& connection, const QString& ta
 
 void checkRegisterTable(db::Connection& connection, QStringList& findings) {
     const QList<TableColumn> columns = tableColumns(connection, registerTable());
-    QStringList expected;
-    bool same = columns.size() == qsizetype(std::size(kRegisterColumns));
-    for (qsizetype i = 0; i < qsizetype(std::size(kRegisterColumns)); ++i) {
-        const ColumnDefinition& want = kRegisterColumns[i];
-        expected.append(QLatin1String(want.name));
-        if (same &&
-            (columns[i].name != QLatin1String(want.name) ||
-             columns[i].type != QLatin1String(want.type) || columns[i].nullable != want.nullable))
-            same = false;
-    }
+    const std::vector<db::ColumnDefinition>& wanted = registerTableDefinition().columns();
+    const bool same = std::ranges::equal(
+        columns, wanted, [](const TableColumn& found, const db::ColumnDefinition& want) {
+            return found.name == want.name && found.type == want.schemaType &&
+                   found.nullable == want.nullable;
+        });
     if (!same) {
         QStringList found;
         for (const TableColumn& c : columns)
@@ -142,11 +124,11 @@ void checkRegisterTable(db::Connection& connection, QStringList& findings) {
                             .arg(registerTable(), found.join(QStringLiteral(", "))));
     }
     const QHash<QString, QString> keys = uniqueKeys(connection, registerTable());
-    const QList<std::pair<QString, QString>> wanted = {
+    const QList<std::pair<QString, QString>> wantedKeys = {
         {QStringLiteral("primary"), QStringLiteral("poradi")},
         {QStringLiteral("vazlabregistr_predchozi"), QStringLiteral("predchozi")},
         {QStringLiteral("vazlabregistr_verze"), QStringLiteral("idlistku,verze")}};
-    for (const auto& [name, columnsOfKey] : wanted) {
+    for (const auto& [name, columnsOfKey] : wantedKeys) {
         if (keys.value(name) != columnsOfKey) {
             findings.append(QStringLiteral("Definice: tabulce %1 chybí jedinečný klíč %2 (%3); "
                                            "bez něj se řetěz může rozvětvit.")

@@ -9,21 +9,30 @@ namespace vaha::registr {
 
 const db::TableDefinition& registerTableDefinition() {
     using db::FieldType;
-    static const db::TableDefinition table(QString::fromLatin1(kTable),
-                                           {{QStringLiteral("poradi"), FieldType::Integer},
-                                            {QStringLiteral("idlistku"), FieldType::Integer},
-                                            {QStringLiteral("verze"), FieldType::Integer},
-                                            {QStringLiteral("cislodokla"), FieldType::Integer},
-                                            {QStringLiteral("rokdokladu"), FieldType::Integer},
-                                            {QStringLiteral("zapsano"), FieldType::DateTime},
-                                            {QStringLiteral("pracoviste"), FieldType::String, 60},
-                                            {QStringLiteral("uzivatel"), FieldType::String, 100},
-                                            {QStringLiteral("pocitac"), FieldType::String, 100},
-                                            {QStringLiteral("duvod"), FieldType::String, 250},
-                                            {QStringLiteral("prevzato"), FieldType::Integer},
-                                            {QStringLiteral("predchozi"), FieldType::String, 64},
-                                            {QStringLiteral("obsah"), FieldType::String},
-                                            {QStringLiteral("otisk"), FieldType::String, 64}});
+    const auto column = [](const char16_t* name, FieldType type, int size,
+                           const char16_t* schemaType, bool nullable = false) {
+        return db::ColumnDefinition{.name = QString::fromUtf16(name),
+                                    .type = type,
+                                    .size = size,
+                                    .schemaType = QString::fromUtf16(schemaType),
+                                    .nullable = nullable};
+    };
+    static const db::TableDefinition table(
+        QString::fromLatin1(kTable),
+        {column(u"poradi", FieldType::Integer, 0, u"bigint(20)"),
+         column(u"idlistku", FieldType::Integer, 0, u"int(11)"),
+         column(u"verze", FieldType::Integer, 0, u"int(11)"),
+         column(u"cislodokla", FieldType::Integer, 0, u"int(11)"),
+         column(u"rokdokladu", FieldType::Integer, 0, u"smallint(6)", true),
+         column(u"zapsano", FieldType::DateTime, 0, u"datetime"),
+         column(u"pracoviste", FieldType::String, 60, u"varchar(60)"),
+         column(u"uzivatel", FieldType::String, 100, u"varchar(100)"),
+         column(u"pocitac", FieldType::String, 100, u"varchar(100)"),
+         column(u"duvod", FieldType::String, 250, u"varchar(250)"),
+         column(u"prevzato", FieldType::Integer, 0, u"tinyint(4)"),
+         column(u"predchozi", FieldType::String, 64, u"char(64)"),
+         column(u"obsah", FieldType::String, 0, u"mediumtext"),
+         column(u"otisk", FieldType::String, 64, u"char(64)")});
     return table;
 }
 

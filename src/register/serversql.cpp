@@ -1,6 +1,8 @@
 #include "register/serversql.h"
 
+#include "db/tabledefinition.h"
 #include "register/canonical.h"
+#include "register/registerrow.h"
 #include "vocabulary/ticketcolumns.h"
 
 #include <QStringList>
@@ -84,6 +86,22 @@ QString variable(const char* name, int length) {
 // a cluster the keys on the position and the previous hash let only one of two saves that
 // linked to one head commit, and the trigger reports the other as a deadlock, to be run again);
 // the server's own time, never before the head's; who and why from the session.
+// Every column of `table` in its order, six to a line, each further line indented by `indent`.
+QString columnLines(const db::TableDefinition& table, int indent) {
+    QStringList lines;
+    QStringList line;
+    for (const db::ColumnDefinition& column : table.columns()) {
+        line.append(column.name);
+        if (line.size() == 6) {
+            lines.append(line.join(QStringLiteral(", ")));
+            line.clear();
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line.join(QStringLiteral(", ")));
+    return lines.join(QStringLiteral(",\n") + QString(indent, u' '));
+}
+
 QString appendBody() {
     const QString gross = vocabulary::columnName(vocabulary::TicketColumn::Gross);
     const QString tare = vocabulary::columnName(vocabulary::TicketColumn::Tare);
@@ -139,11 +157,7 @@ QString appendBody() {
                "    SET novy_otisk = SHA2(CONVERT(CONCAT(\n"
                "        %9,\n"
                "        novy_obsah) USING cp1250), 256);\n"
-               "    INSERT INTO vazlabregistr (poradi, idlistku, verze, cislodokla, rokdokladu, "
-               "zapsano,\n"
-               "                               pracoviste, uzivatel, pocitac, duvod, prevzato, "
-               "predchozi,\n"
-               "                               obsah, otisk)\n"
+               "    INSERT INTO vazlabregistr (%12)\n"
                "        VALUES (n + 1, NEW.`id`, v + 1, NEW.`cislodokla`, rok, t, kde, kdo, "
                "stroj, proc, 0,\n"
                "                h, novy_obsah, novy_otisk);\n"
@@ -154,7 +168,8 @@ QString appendBody() {
              variable(kReasonVariable, 250), contentSql(),
              contentWeightSql(QStringLiteral("minule"), gross),
              contentWeightSql(QStringLiteral("minule"), tare), hashedHeadSql(),
-             QLatin1String(kPositionVariable), QLatin1String(kHashVariable));
+             QLatin1String(kPositionVariable), QLatin1String(kHashVariable),
+             columnLines(registerTableDefinition(), 31));
 }
 
 // A row that does not continue the chain is refused, whoever inserts it: the next position
