@@ -145,18 +145,22 @@ void TicketListWindow::logOnAndList() {
     else
         site::connectDatabase(m_context.connection,
                               site::ConnectOptions::fromLogon(s, m_sharedConfigPath));
-    // The workstation number is claimed for this program at once: a second program with the
-    // same number learns it now, and its entry form stays closed while the list works.
-    if (isValidWorkstationNumber(s.workstation) && m_context.connection.isConnected())
-        ui::runGuarded(this, [&] { m_context.claim.require(s.workstation); });
     // 4. The list order.
     m_list.setOrderClause(tickets::TicketList::defaultOrderClause());
     // 5. Today's date runs the first list query through the date field's change handler.
     m_ui->DateEdit1->setDate(QDate::currentDate());
-    // What the database lacks of the program's migrations is learnt once the first list is on
-    // the screen, and said over it; a window asked for sooner learns it itself.
-    if (m_context.connection.isConnected())
-        ui::runAfterFirstPaint(m_ui->suiDBGrid1->viewport(), [this] { sayMissingMigrations(); });
+    // Once the first list is on the screen, and said over it: the workstation number is claimed
+    // for this program (a second program with the same number learns it then, and its entry
+    // form stays closed while its list works), and what the database lacks of the program's
+    // migrations is learnt. The entry form and the windows asked for sooner claim and learn it
+    // themselves.
+    if (m_context.connection.isConnected()) {
+        ui::runAfterFirstPaint(m_ui->suiDBGrid1->viewport(), [this, workstation = s.workstation] {
+            if (isValidWorkstationNumber(workstation))
+                ui::runGuarded(this, [&] { m_context.claim.require(workstation); });
+            sayMissingMigrations();
+        });
+    }
 }
 
 void TicketListWindow::sayMissingMigrations() {

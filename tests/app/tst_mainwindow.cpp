@@ -217,9 +217,9 @@ private Q_SLOTS:
         QCOMPARE(made, 1);
     }
 
-    // Started while another program holds its workstation number, the window says so (a box
-    // and its title); once that program's session is gone, it takes the number by itself, the
-    // title is its own again and "Nový" opens the entry form.
+    // Started while another program holds its workstation number, the window shows its list and
+    // then says so (a box and its title); once that program's session is gone, it takes the
+    // number by itself, the title is its own again and "Nový" opens the entry form.
     void aNumberHeldElsewhereIsTakenOnceFree() {
         auto other = m_db->connect();
         other->execute(QStringLiteral("select get_lock(") +
@@ -227,7 +227,10 @@ private Q_SLOTS:
                        QStringLiteral(", 0)"));
         auto s = start(m_db->logonSection(0, "CisloPC=6\r\n"));
         s->context.claim.setRetryInterval(100);
-        QCOMPARE(s->boxes.boxes().size(), 1);
+        // The list first, then the claim's word over it.
+        QVERIFY(s->window->list().query().isOpen());
+        QVERIFY(s->boxes.boxes().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(s->boxes.boxes().size(), 1, 10000);
         QVERIFY2(s->boxes.boxes().first().text.startsWith(
                      u"Číslo pracoviště 6 (CisloPC) už používá jiný spuštěný program"_s),
                  qPrintable(s->boxes.boxes().first().text));
