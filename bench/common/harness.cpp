@@ -36,31 +36,38 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Pair pairedMedianMs(const std::function<void()>& run, const std::function<void()>& anchor,
+Pair pairedMedianOf(const std::function<double()>& run, const std::function<double()>& anchor,
                     int repetitions, int warmup) {
     for (int i = 0; i < warmup; ++i) {
         run();
         anchor();
     }
     std::vector<double> a, b;
-    const auto timed = [](const std::function<void()>& f) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        return double(t.nsecsElapsed()) / 1e6;
-    };
     // Which goes first changes every time: the second of a pair finds the caches the first
     // left warm.
     for (int i = 0; i < repetitions; ++i) {
         if (i % 2 == 0) {
-            a.push_back(timed(run));
-            b.push_back(timed(anchor));
+            a.push_back(run());
+            b.push_back(anchor());
         } else {
-            b.push_back(timed(anchor));
-            a.push_back(timed(run));
+            b.push_back(anchor());
+            a.push_back(run());
         }
     }
     return {median(std::move(a)), median(std::move(b))};
+}
+
+Pair pairedMedianMs(const std::function<void()>& run, const std::function<void()>& anchor,
+                    int repetitions, int warmup) {
+    const auto timed = [](const std::function<void()>& f) {
+        return [&f] {
+            QElapsedTimer t;
+            t.start();
+            f();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+    };
+    return pairedMedianOf(timed(run), timed(anchor), repetitions, warmup);
 }
 
 void printFigure(const std::string& name, double value, const std::string& unit, double anchor,

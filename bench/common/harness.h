@@ -52,6 +52,10 @@ struct Pair {
 };
 Pair pairedMedianMs(const std::function<void()>& run, const std::function<void()>& anchor,
                     int repetitions = 7, int warmup = 1);
+// The same for runs that time themselves: each returns the milliseconds it measured (up to a
+// moment inside the run, such as a line the started program prints).
+Pair pairedMedianOf(const std::function<double()>& run, const std::function<double()>& anchor,
+                    int repetitions = 7, int warmup = 1);
 
 // Prints one figure. `anchorUnit` names what the anchor is ("ms (mariadb --batch)"); `goal` is
 // the highest acceptable value as text for the reader ("<= 1.3x", "<= 300 ms"). Decimal points

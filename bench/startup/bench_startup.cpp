@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
         const QStringList bareArguments{server.host, QString::number(server.port), server.database,
                                         statement};
         QString vahaShown, bareShown;
-        const bench::Pair ms = bench::pairedMedianMs(
-            [&] { timeToFirstList(vaha, {}, work, &vahaShown); },
-            [&] { timeToFirstList(bare, bareArguments, work, &bareShown); }, repetitions, 1);
+        // Each run is timed to its "shown" line: what the program does once its list is on the
+        // screen, and its end, are not start-up.
+        const bench::Pair ms = bench::pairedMedianOf(
+            [&] { return timeToFirstList(vaha, {}, work, &vahaShown); },
+            [&] { return timeToFirstList(bare, bareArguments, work, &bareShown); }, repetitions, 1);
         bench::printInfo(
             QStringLiteral("startup: vahaPLX %1, bare window %2").arg(vahaShown, bareShown));
         bench::printFigure("startup-first-list", ms.value, "ms", ms.anchor,
