@@ -21,7 +21,9 @@ QString unknown() {
 }
 } // namespace
 
-QString userName() {
+namespace {
+
+QString lookUpUserName() {
     // The reentrant look-up: the early log-on asks from a thread of its own.
     passwd entry{};
     passwd* found = nullptr;
@@ -31,6 +33,14 @@ QString userName() {
         return QString::fromLocal8Bit(found->pw_name);
     const QString env = qEnvironmentVariable("USER");
     return env.isEmpty() ? unknown() : env;
+}
+
+} // namespace
+
+QString userName() {
+    // Read once: every save and every log line names the user, and a process keeps its user.
+    static const QString name = lookUpUserName();
+    return name;
 }
 
 QString computerName() {
