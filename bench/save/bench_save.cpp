@@ -8,8 +8,8 @@
 // edited save of the same run (a new ticket's number is read through the year's index, so a
 // new save costs about what an edit does, whatever the history); save-register: the new
 // ticket's save alone ("Uložit": the posted row checked, BEGIN … commit with the register's
-// row), against what the same statements cost the client (its cycles with them less its cycles
-// without them). --new-only measures
+// row), taken alike for both as their cycles with the save less their cycles without it (the
+// form opened, filled and closed unsaved), against the client. --new-only measures
 // only the new save and prints "save-new-ms VALUE" (tools/bench compares two table sizes with
 // it).
 //
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     QStringList rest;
     const bench::Server server = bench::Server::fromArguments(app.arguments().mid(1), &rest);
     const int cycles = bench::intOption(rest, QStringLiteral("--cycles"), 20);
-    const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 5);
+    // The save alone is compared with a difference of two client batches, which varies more
+    // than either: enough rounds that its median holds still.
+    const int repetitions = bench::intOption(rest, QStringLiteral("--repetitions"), 15);
     const bool newOnly = rest.contains(QStringLiteral("--new-only"));
 
     QTemporaryDir dir;
@@ -112,9 +114,7 @@ int main(int argc, char** argv) {
 
         int serial = 0;
         int editedId = 0;
-        // The new ticket's "Uložit" alone, timed within its cycle.
-        QElapsedTimer saveClock;
-        double saveNs = 0;
+        // Where the new ticket's "Uložit" lies among its cycle's statements.
         std::pair<quint64, quint64> saveStatements; // its first and its end in statementCount()
         const Cycle newTicket{"save-new-client", true, [&](int n) {
                                   editor.setTicketId(0);
@@ -122,12 +122,18 @@ int main(int argc, char** argv) {
                                   bench::fillNewTicket(editor, n);
                                   save.setChangeReason({});
                                   saveStatements.first = context.connection.statementCount();
-                                  saveClock.start();
                                   save.run();
-                                  saveNs += double(saveClock.nsecsElapsed());
                                   saveStatements.second = context.connection.statementCount();
                                   editor.close();
                               }};
+        // The same cycle left without "Uložit": what the save adds is the difference, taken the
+        // same way for the program as for the client.
+        const auto newTicketUnsaved = [&](int n) {
+            editor.setTicketId(0);
+            editor.open();
+            bench::fillNewTicket(editor, n);
+            editor.close();
+        };
         // The edited ticket is closed: the operator gives a reason, which the register keeps.
         const Cycle editedTicket{"save-edited", false, [&](int n) {
                                      editor.setTicketId(editedId);
@@ -167,10 +173,23 @@ int main(int argc, char** argv) {
             // without the save's statements, and the difference is what they cost it, in the
             // same surroundings (the working table made and dropped around each save).
             const bool alone = !newOnly && cycle.isNew;
-            const auto saveFrom = qsizetype(saveStatements.first - recordedFrom);
-            const auto saveCount = qsizetype(saveStatements.second - saveStatements.first);
-            const QString oneWithoutSave =
-                asScript(sent.first(saveFrom) + sent.sliced(saveFrom + saveCount), cycle.isNew);
+            QString oneWithoutSave;
+            if (alone) {
+                // The save's statements as recorded in this cycle (only the new cycle marks them).
+                const auto saveFrom = qsizetype(saveStatements.first - recordedFrom);
+                const auto saveCount = qsizetype(saveStatements.second - saveStatements.first);
+                oneWithoutSave =
+                    asScript(sent.first(saveFrom) + sent.sliced(saveFrom + saveCount), true);
+                // The program's cycle without the save must send what the client's does.
+                QStringList unsaved;
+                context.connection.setStatementObserver(
+                    [&unsaved](const QString& st) { unsaved.append(st); });
+                newTicketUnsaved(serial++);
+                context.connection.setStatementObserver({});
+                if (asScript(unsaved, true) != oneWithoutSave)
+                    throw Error(QStringLiteral("the cycle without the save sends other statements "
+                                               "than the cycle less its save"));
+            }
             QString withoutSave = session;
             for (int i = 0; alone && i < cycles; ++i)
                 withoutSave += oneWithoutSave;
@@ -185,7 +204,6 @@ int main(int argc, char** argv) {
             std::vector<std::vector<double>> perStatement(std::size_t(sent.size()));
             std::vector<double> program, client;
             for (int r = 0; r < repetitions + 1; ++r) { // the first round warms up
-                saveNs = 0;
                 clock.start();
                 for (int i = 0; i < cycles; ++i) {
                     sentAt.clear();
@@ -207,10 +225,14 @@ int main(int argc, char** argv) {
                 }
                 if (alone) {
                     t.start();
+                    for (int i = 0; i < cycles; ++i)
+                        newTicketUnsaved(serial++);
+                    const double programOthers = double(t.nsecsElapsed()) / 1e6 / cycles;
+                    t.start();
                     bench::runClient(server, withoutSave);
                     const double others = double(t.nsecsElapsed()) / 1e6 / cycles;
                     if (r > 0) {
-                        programSave.push_back(saveNs / 1e6 / cycles);
+                        programSave.push_back(p - programOthers);
                         clientSave.push_back(c - others);
                     }
                 }
@@ -239,7 +261,8 @@ int main(int argc, char** argv) {
             if (alone) {
                 bench::printFigure(
                     "save-register", bench::median(programSave), "ms", bench::median(clientSave),
-                    "ms (mariadb client, the same statements: its cycles with them less without)",
+                    "ms (mariadb client, the same statements; each its cycles with the save less "
+                    "without)",
                     "<= 1.3x");
             }
         }
