@@ -119,28 +119,30 @@ int main(int argc, char** argv) {
                 tickets::TicketList::listSql(s.notClosed, s.ofDay, date, list.orderClause())
                     .join(u'\n') +
                 u';';
-            // In turns, so that a change of the machine's load meets both alike; the list is
+            // In turns, each first every other time, so that a change of the machine's load
+            // and what the first leaves in the server's caches meet both alike; the list is
             // closed before the client runs, so that it does not share memory pressure with us.
-            std::vector<double> program, client;
             int rows = 0;
-            for (int r = 0; r < repetitions + 1; ++r) {
-                QElapsedTimer t;
-                t.start();
-                list.refresh(s.notClosed, s.ofDay, date);
-                QApplication::processEvents();
-                const double p = double(t.nsecsElapsed()) / 1e6;
-                rows = list.query().recordCount();
-                list.query().close();
-                t.start();
-                bench::runClient(server, statement);
-                const double c = double(t.nsecsElapsed()) / 1e6;
-                if (r > 0) { // the first round warms up
-                    program.push_back(p);
-                    client.push_back(c);
-                }
-            }
-            const double ms = bench::median(program);
-            const double anchor = bench::median(client);
+            const bench::Pair pair = bench::pairedMedianOf(
+                [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    list.refresh(s.notClosed, s.ofDay, date);
+                    QApplication::processEvents();
+                    const double p = double(t.nsecsElapsed()) / 1e6;
+                    rows = list.query().recordCount();
+                    list.query().close();
+                    return p;
+                },
+                [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    bench::runClient(server, statement);
+                    return double(t.nsecsElapsed()) / 1e6;
+                },
+                repetitions, 1);
+            const double ms = pair.value;
+            const double anchor = pair.anchor;
             // The client's start and log-on are part of its anchor; without them:
             const double net = anchor - clientStart;
             bench::printInfo(
