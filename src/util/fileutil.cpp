@@ -157,11 +157,16 @@ void writeLinesCp1250(const QString& path, const QStringList& lines) {
         bytes += "\r\n";
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written over its old bytes and then cut to the new length. A file first cut to nothing
+    // and written again is flushed to the disk as it closes (ext4 guards replaced files so),
+    // which made every save wait for the disk. A file this user may write but not read is
+    // cut first all the same.
+    if (!file.open(QIODevice::ReadWrite) &&
+        !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         throw Error(fileErrorText(FileFailure::Create, path, file.errorString()));
     }
     letGroupWrite(file.handle()); // the next member of the group writes it again
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush()) {
         throw Error(fileErrorText(FileFailure::Write, path, file.errorString()));
     }
 }

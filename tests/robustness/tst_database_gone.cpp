@@ -122,7 +122,10 @@ private Q_SLOTS:
             }
             if (action == u"new") {
                 bool editing = false;
-                QTimer::singleShot(0, this, [&] {
+                // Gone with this step: a step that fails before the form opens leaves no look
+                // at the form waiting for the next one.
+                QObject step;
+                QTimer::singleShot(0, &step, [&] {
                     editing = form.logic().workingRow().isEditing();
                     form.reject();
                 });
@@ -147,7 +150,8 @@ private Q_SLOTS:
         QCOMPARE(tickets(), before);
 
         // The same action again: a new session, no message, and a save lands exactly once.
-        QVERIFY(act());
+        const bool done = act();
+        QVERIFY2(done, qPrintable(office.boxes.boxes().value(0).text));
         QVERIFY2(office.boxes.boxes().isEmpty(), qPrintable(office.boxes.boxes().value(0).text));
         QCOMPARE(tickets(), before + (action == u"save" ? 1 : 0));
     }

@@ -87,6 +87,9 @@ private Q_SLOTS:
                  (QStringList{"A;Sklad č. 1", "B", "", "C", "D"}));
         writeLinesCp1250(path("out.txt"), {QStringLiteral("BEGIN;"), QStringLiteral("Váha")});
         QCOMPARE(readFile(path("out.txt")), QByteArray("BEGIN;\r\nV\xe1ha\r\n"));
+        // Written again, shorter: nothing of the longer text is left behind.
+        writeLinesCp1250(path("out.txt"), {QStringLiteral("A")});
+        QCOMPARE(readFile(path("out.txt")), QByteArray("A\r\n"));
     }
 
     void fileErrorsCarryThePlatformTexts() {
