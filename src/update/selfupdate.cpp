@@ -23,8 +23,10 @@ QString updateBaseUrl() {
     const QString& url = selfUpdateEnvironment().baseUrl;
     if (!url.isEmpty())
         return url;
+    // No address of our own to fall back on: without BaseURL the check asks nothing.
     return readUpdateBaseUrl(updateProgramDirectory() + QString::fromUtf16(kProgramConfigFile),
-                             QString::fromUtf16(kDefaultBaseUrl));
+                             QString())
+        .trimmed();
 }
 
 QString installerCommandLine() {

@@ -15,7 +15,7 @@ namespace vaha::update {
 
 struct SelfUpdateEnvironment {
     QString programDirectory; // empty: vaha::programDirectory()
-    QString baseUrl;          // empty: [UPDATE] BaseURL of vahaPLX.ini, else kDefaultBaseUrl
+    QString baseUrl;          // empty: [UPDATE] BaseURL of vahaPLX.ini
     std::function<bool(const QString& commandLine)> startProgram; // empty: vaha::startProgram()
     std::function<void()> terminateApplication;                   // empty: QCoreApplication::quit()
     std::optional<PublicKey> trustedKey;                          // empty: builtInUpdateKey()
@@ -31,7 +31,7 @@ SelfUpdateEnvironment& selfUpdateEnvironment();
 // Where the program file, the downloads and verze.log are; ends with a separator.
 QString updateProgramDirectory();
 
-// The address the server's files are appended to.
+// The address the server's files are appended to; empty when vahaPLX.ini names none.
 QString updateBaseUrl();
 
 // "setupvahaplx.run /DIR=\"<program directory>\"": the bare installer name, resolved in the

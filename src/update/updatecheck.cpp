@@ -4,6 +4,7 @@
 #include "update/selfupdate.h"
 #include "update/trustedkey.h"
 #include "update/updatenames.h"
+#include "util/configuration.h"
 #include "util/error.h"
 #include "util/fileutil.h"
 #include "util/log.h"
@@ -30,6 +31,13 @@ bool makeExecutable(const QString& path) {
 }
 
 } // namespace
+
+QString updateServerNotSetText() {
+    return QStringLiteral("Aktualizace nejsou nastaveny: chybí adresa serveru aktualizací. "
+                          "Zadejte ji klíčem BaseURL v sekci [UPDATE] souboru %1 v adresáři "
+                          "programu.")
+        .arg(QString::fromUtf16(kProgramConfigFile));
+}
 
 CheckSettings checkSettings(const QString& baseName, const QString& programFileName,
                             bool download) {
@@ -63,13 +71,17 @@ UpdateCheck::~UpdateCheck() {
 void UpdateCheck::start() {
     if (m_state != State::Ready)
         return;
-    if (!m_settings.trustedKey) {
-        // Nothing is fetched without a key to judge it by; `finished` comes from the event loop.
+    // Nothing is fetched without a key to judge it by or a server to ask; `finished` comes from
+    // the event loop.
+    const QString notSetUp = !m_settings.trustedKey         ? updatesNotSetUpText()
+                             : m_settings.baseUrl.isEmpty() ? updateServerNotSetText()
+                                                            : QString();
+    if (!notSetUp.isEmpty()) {
         m_state = State::FetchingVersionFile;
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                finish({CheckResult::NotSetUp, updatesNotSetUpText()});
+            [this, notSetUp] {
+                finish({CheckResult::NotSetUp, notSetUp});
             },
             Qt::QueuedConnection);
         return;
@@ -198,7 +210,9 @@ QString outcomeText(const CheckOutcome& outcome) {
     case CheckResult::NotNewer:
         return QStringLiteral("není nová verze");
     case CheckResult::NotSetUp:
-        return QStringLiteral("aktualizace nejsou nastaveny (žádný klíč)");
+        return outcome.text == updatesNotSetUpText()
+                   ? QStringLiteral("aktualizace nejsou nastaveny (žádný klíč)")
+                   : QStringLiteral("aktualizace nejsou nastaveny (žádná adresa serveru)");
     case CheckResult::Unreachable:
         return QStringLiteral("soubor verze nezískán: ") + outcome.text;
     case CheckResult::Connection:
@@ -216,8 +230,12 @@ QString outcomeText(const CheckOutcome& outcome) {
 void UpdateCheck::finish(const CheckOutcome& outcome) {
     m_outcome = outcome;
     m_state = State::Done;
-    log::updateCheck(m_settings.baseUrl + m_versionFile, m_installed, m_offered,
-                     outcomeText(outcome));
+    // The installed version is named even when no version file was judged.
+    if (m_installed.isEmpty())
+        m_installed = localVersionText(path(m_settings.programFileName));
+    const QString address = m_settings.baseUrl.isEmpty() ? QStringLiteral("BaseURL nenastavena")
+                                                         : m_settings.baseUrl + m_versionFile;
+    log::updateCheck(address, m_installed, m_offered, outcomeText(outcome));
     Q_EMIT finished();
 }
 

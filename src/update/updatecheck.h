@@ -18,7 +18,7 @@ inline constexpr qint64 kVersionFileMaxBytes = qint64{64} * 1024;
 
 struct CheckSettings {
     QString programDirectory;            // ends with a separator
-    QString baseUrl;                     // ends with "/"
+    QString baseUrl;                     // ends with "/"; empty: no server set
     QString baseName;                    // "setupvahaplx"
     QString programFileName;             // "vahaPLX"
     bool download = true;                // fetch the installer of a newer build
@@ -32,7 +32,10 @@ struct CheckSettings {
 // key, installed build counter and time limits of selfUpdateEnvironment() (see selfupdate.h).
 CheckSettings checkSettings(const QString& baseName, const QString& programFileName, bool download);
 
-// One check (without a trusted key none: NotSetUp, nothing fetched):
+// The answer of a check without a server address (no [UPDATE] BaseURL in vahaPLX.ini).
+QString updateServerNotSetText();
+
+// One check (without a trusted key or a server address none: NotSetUp, nothing fetched):
 //  1. deletes an old version file in the program directory and downloads the server's one
 //     (a redirect from https to http: Refused; no file obtained: Unreachable, naming the
 //     address and the reason);

@@ -18,10 +18,6 @@ inline constexpr char16_t kInstallerSuffix[] = u".run";
 // The report of the last check that read a version file, beside the program.
 inline constexpr char16_t kVersionReportFile[] = u"verze.log";
 
-// Where the update server keeps its files when vahaPLX.ini names no [UPDATE] BaseURL. A file
-// is addressed by appending its name, so the address ends with "/".
-inline constexpr char16_t kDefaultBaseUrl[] = u"http://localhost/soubory/";
-
 QString versionFileName(const QString& baseName);
 QString installerFileName(const QString& baseName);
 

@@ -1,7 +1,7 @@
 // The update check against a local HTTP server: the published time against the program file's
 // time, verze.log, the installer download and its promised length and hash, the signature and
 // the other refusals, and the cases without a version file. The check is driven through its
-// signals, as the main window drives it.
+// signals, as the main window drives it. Each check's log line names the installed version.
 #include "installedprogram.h"
 #include "localhttpserver.h"
 #include "signedversion.h"
@@ -78,6 +78,16 @@ QString letter(const CheckOutcome& outcome) {
     return "?";
 }
 
+// The update log lines written while a check runs.
+QStringList& updateLogLines() {
+    static QStringList lines;
+    return lines;
+}
+void captureUpdateLog(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (QByteArrayView(context.category) == "vaha.update")
+        updateLogLines().append(message);
+}
+
 } // namespace
 
 class TestCheckNewVersion : public QObject {
@@ -108,9 +118,17 @@ class TestCheckNewVersion : public QObject {
     CheckOutcome m_outcome;
     bool check(const CheckSettings& s) {
         UpdateCheck check(s);
+        updateLogLines().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureUpdateLog);
         const bool ended = run(check);
+        qInstallMessageHandler(previous);
         m_outcome = check.outcome();
         return ended;
+    }
+    // The check's one log line names the installed program's version.
+    static bool loggedInstalledVersion() {
+        return updateLogLines().size() == 1 &&
+               updateLogLines()[0].contains(": nainstalována " + localText(kInstalledTime) + ", ");
     }
     bool check(const Installation& inst, bool download) { return check(settings(inst, download)); }
 
@@ -374,24 +392,49 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.ver")));
         QVERIFY(!QFile::exists(inst.path("verze.log")));
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+        QVERIFY2(loggedInstalledVersion(), qPrintable(updateLogLines().join('\n')));
     }
 
-    // A build that trusts no key asks the server nothing and says that updates are not set
-    // up; an old version file is left alone.
-    void withoutKeyNothingIsFetched() {
+    // A build that trusts no key, or a check without a server address, asks the server
+    // nothing and says that updates are not set up (and where to set the address); an old
+    // version file is left alone.
+    void notSetUpNothingIsFetched_data() {
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("withBaseUrl");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("without a key") << false << true << updatesNotSetUpText() << "(žádný klíč)";
+        QTest::newRow("without BaseURL")
+            << true << false
+            << "Aktualizace nejsou nastaveny: chybí adresa serveru aktualizací. Zadejte ji klíčem "
+               "BaseURL v sekci [UPDATE] souboru vahaPLX.ini v adresáři programu."
+            << "BaseURL nenastavena: nainstalována {LOCAL}, na serveru žádná – aktualizace "
+               "nejsou nastaveny (žádná adresa serveru)";
+    }
+    void notSetUpNothingIsFetched() {
+        QFETCH(bool, withKey);
+        QFETCH(bool, withBaseUrl);
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
         Installation inst;
         m_server.setFile("/soubory/setupvahaplx.ver",
                          signedVersionFile({expand("vahaPLX {LOCAL+1}.000"), kInstaller}));
         writeFile(inst.path("setupvahaplx.ver"), "old");
         CheckSettings s = settings(inst, true);
-        s.trustedKey.reset();
+        if (!withKey)
+            s.trustedKey.reset();
+        if (!withBaseUrl)
+            s.baseUrl.clear();
         const qsizetype before = m_server.requests().size();
         QVERIFY(check(s));
         QCOMPARE(letter(m_outcome), "S");
-        QCOMPARE(m_outcome.text, updatesNotSetUpText());
+        QCOMPARE(m_outcome.text, text);
         QCOMPARE(m_server.requests().size(), before);
         QCOMPARE(readFile(inst.path("setupvahaplx.ver")), "old");
         QVERIFY(!QFile::exists(inst.path("setupvahaplx.run")));
+        QVERIFY2(loggedInstalledVersion(), qPrintable(updateLogLines().join('\n')));
+        QVERIFY2(updateLogLines()[0].contains(expand(logged)),
+                 qPrintable(updateLogLines().join('\n')));
     }
 
     // Downloads are capped: a version file that trickles on, or is too large to be one, is
@@ -454,7 +497,7 @@ private Q_SLOTS:
         SelfUpdateEnvironment& env = selfUpdateEnvironment();
         env.programDirectory = inst.dir();
         CheckSettings s = checkSettings("setupvahaplx", "vahaPLX", true);
-        QCOMPARE(s.baseUrl, "http://localhost/soubory/");
+        QCOMPARE(s.baseUrl, QString()); // no address of its own: the check asks nothing
         QCOMPARE(s.programDirectory, inst.dir());
         QCOMPARE(s.installedBuild, qint64(VAHA_TEST_BUILD_COUNTER));
         QCOMPARE(s.trustedKey ? keyIdText(s.trustedKey->keyId) : QString(),
