@@ -405,6 +405,31 @@ private Q_SLOTS:
         root.exec(QStringLiteral("drop user '%1'@'%'").arg(inspector));
     }
 
+    // A port given means TCP, also to localhost (the client would take its socket file and
+    // leave the port unused); --socket reaches the server through its socket file.
+    void theServerIsReachedAsTold_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("localhost with a port: TCP") << QStringLiteral("localhost");
+        QTest::newRow("--socket") << QStringLiteral("socket");
+    }
+    void theServerIsReachedAsTold() {
+        QFETCH(QString, way);
+        reach(Stage::SiteMade);
+        TestDatabase root(QStringLiteral("setup_root"), false);
+        const QString socket = root.scalar(QStringLiteral("select @@socket"));
+        const QStringList extra =
+            way == u"localhost" ? QStringList{QStringLiteral("--host"), QStringLiteral("localhost")}
+                                : QStringList{QStringLiteral("--socket"), socket};
+        const Run run =
+            setup(extra + QStringList{QStringLiteral("--user"), m_user}, m_adminPassword);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.output.contains(
+                     way == u"localhost"
+                         ? QStringLiteral("Server localhost:%1:").arg(TestDatabase::port())
+                         : QStringLiteral("Server (soket %1):").arg(socket)),
+                 qPrintable(run.output));
+    }
+
     void failuresEndWithAClearMessage_data() {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("exitCode");
