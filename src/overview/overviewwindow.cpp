@@ -7,7 +7,11 @@
 #include "report/report.h"
 #include "site/appcontext.h"
 #include "ui_overviewwindow.h"
+#include "util/configuration.h"
 #include "util/error.h"
+#include "util/fileutil.h"
+#include "util/inifile.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/dateedit.h"
 #include "widgets/guarded.h"
 #include "widgets/messages.h"
@@ -25,10 +29,22 @@
 
 namespace vaha::overview {
 
+void OverviewWindow::loadSettings(const QString& programDirectory) {
+    m_certificateWarning->setVisible(
+        !namesSiteCertificate(IniFile(programDirectory + QString::fromUtf16(kProgramConfigFile))));
+}
+
 OverviewWindow::OverviewWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::OverviewWindow>()), m_context(context),
       m_report(std::make_unique<report::Report>(this)) {
     m_ui->setupUi(this);
+    m_certificateWarning = new QLabel(vocabulary::builtInCertificateWarning(), this);
+    m_certificateWarning->setObjectName(QStringLiteral("BuiltInCertificateWarning"));
+    m_certificateWarning->setWordWrap(true);
+    m_certificateWarning->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fff2a0; color: #a00000; font-weight: bold; padding: 6px; }"));
+    m_ui->mainLayout->insertWidget(0, m_certificateWarning);
+    loadSettings(programDirectory());
     placeChart();
     m_report->setObjectName(QStringLiteral("frxReport2"));
     m_gridSort.setSourceModel(&m_gridModel);

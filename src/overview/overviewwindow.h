@@ -16,6 +16,8 @@ class QTableView;
 namespace Ui {
 class OverviewWindow;
 }
+class QLabel;
+
 namespace vaha {
 struct AppContext;
 }
@@ -34,6 +36,10 @@ class OverviewWindow final : public QWidget {
     Q_OBJECT
 public:
     explicit OverviewWindow(AppContext& context, QWidget* parent = nullptr);
+    // Reads vahaPLX.ini of `programDirectory`: while it names no certificate of the site's own,
+    // a banner says that the ISCC balance counts the built-in number. The constructor runs it
+    // with the program's own directory.
+    void loadSettings(const QString& programDirectory);
     ~OverviewWindow() override;
 
     // The figures shown (computed at the first showing and at each change).
@@ -51,6 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* m_certificateWarning = nullptr;
     void placeChart();
 
     // Handlers; each runs guarded when an event calls it.

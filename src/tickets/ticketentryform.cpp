@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 
 namespace vaha::tickets {
@@ -36,6 +37,7 @@ TicketEntryForm::TicketEntryForm(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Fvstup"));
     setFixedSize(944, 561);
     m_binding = std::make_unique<FieldBinding>(m_logic->workingRow());
+    makeCertificateWarning();
     bindControls();
     connectHandlers();
     for (QWidget* child : findChildren<QWidget*>())
@@ -140,6 +142,20 @@ void TicketEntryForm::connectHandlers() {
     // "S" has no action.
 }
 
+void TicketEntryForm::makeCertificateWarning() {
+    // Under the certificate box, in the free row above "Poznámka".
+    m_certificateWarning = new QLabel(this);
+    m_certificateWarning->setObjectName(QStringLiteral("BuiltInCertificateWarning"));
+    m_certificateWarning->setGeometry(10, 452, 380, 34);
+    m_certificateWarning->setWordWrap(true);
+    m_certificateWarning->setText(
+        QStringLiteral("Certifikát provozovny není nastaven (vahaPLX.ini, klíč Certifikat=)."));
+    m_certificateWarning->setToolTip(vocabulary::builtInCertificateWarning());
+    m_certificateWarning->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff2a0; color: #a00000; font-weight: bold; }"));
+    m_certificateWarning->hide();
+}
+
 void TicketEntryForm::loadSettings(const QString& programDirectory) {
     const QString path = programDirectory + QString::fromUtf16(kProgramConfigFile);
     const IniFile programConfig(path); // read once for the check and the settings
@@ -154,6 +170,7 @@ void TicketEntryForm::loadSettings(const QString& programDirectory) {
     m_ui->Button7->setEnabled(scale);
     m_ui->RxDBComboBoxSklad->clear();
     m_ui->RxDBComboBoxSklad->addItems(m_logic->warehouseEntries());
+    m_certificateWarning->setVisible(!namesSiteCertificate(programConfig));
     m_binding->refresh();
 }
 

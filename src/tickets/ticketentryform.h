@@ -17,6 +17,7 @@ class AddressBookDialog;
 }
 
 class QButtonGroup;
+class QLabel;
 class QPushButton;
 
 namespace vaha::tickets {
@@ -56,6 +57,7 @@ protected:
 
 private:
     // Handlers; each runs guarded when an event calls it.
+    void makeCertificateWarning();
     void loadTicket();            // the form is shown: the working table is built
     void lookUpPartnerByIco();    // "IČO" left
     void chooseFromAddressBook(); // "A"
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<Ui::TicketEntryForm> m_ui;
     std::unique_ptr<TicketEditor> m_logic;
     std::unique_ptr<FieldBinding> m_binding;
+    // Shown while the site's vahaPLX.ini names no certificate of its own.
+    QLabel* m_certificateWarning = nullptr;
     // The save of the ticket shown, kept across attempts: after an unknown outcome the next
     // attempt first asks whether the ticket landed.
     std::unique_ptr<TicketSave> m_save;

@@ -138,6 +138,10 @@ QString readSiteCertificate(const IniFile& programConfig, const QString& default
     return number.isEmpty() ? defaultNumber : number;
 }
 
+bool namesSiteCertificate(const IniFile& programConfig) {
+    return !readSiteCertificate(programConfig, QString()).isEmpty();
+}
+
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl) {
     return IniFile(programConfigPath).readString(u"UPDATE", u"BaseURL", defaultUrl);
 }

@@ -53,6 +53,8 @@ int readAnswerSettleMs(const IniFile& programConfig);
 // key is absent or empty. Blanks around the number are dropped.
 QString readSiteCertificate(const QString& programConfigPath, const QString& defaultNumber);
 QString readSiteCertificate(const IniFile& programConfig, const QString& defaultNumber);
+// Whether the program configuration names the site's own certificate (Certifikat not empty).
+bool namesSiteCertificate(const IniFile& programConfig);
 
 // Key BaseURL of section UPDATE of the program configuration file, or `defaultUrl`.
 QString readUpdateBaseUrl(const QString& programConfigPath, const QString& defaultUrl);

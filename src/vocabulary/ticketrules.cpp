@@ -15,6 +15,14 @@ QString typeDepartureShown() {
     return QStringLiteral("04  výdej");
 }
 
+QString builtInCertificateWarning() {
+    return QStringLiteral("Certifikát provozovny není nastaven: pole Certifikát vyplňuje "
+                          "vestavěné číslo %1, které patří jiné provozovně, a bilance ISCC ho "
+                          "počítá. Zapište číslo svého certifikátu do vahaPLX.ini (sekce [VAHA], "
+                          "klíč Certifikat=).")
+        .arg(siteCertificate());
+}
+
 QString siteCertificate() {
     return QStringLiteral("EU-ISCC-Cert-CZ208-39164502");
 }

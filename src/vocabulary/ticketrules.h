@@ -19,6 +19,9 @@ QString typeDepartureShown();
 // The sustainability certificate number that the "Certifikát" box fills in when the site's
 // vahaPLX.ini names none (key Certifikat of section VAHA).
 QString siteCertificate();
+// What the entry form and the overview say while siteCertificate() stands in for the site's own
+// number: the box would stamp another site's certificate, and the ISCC balance count it.
+QString builtInCertificateWarning();
 
 enum class Weight { Gross, Tare };
 

@@ -11,6 +11,7 @@
 #include "support/testdatabase.h"
 #include "support/testutil.h"
 #include "util/fileutil.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/dateedit.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
@@ -95,6 +96,21 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Přehled příjmu a výdeje"));
         item->trigger(); // the same window again
         QCOMPARE(main.overviewWindow(), window);
+    }
+
+    // While vahaPLX.ini names no certificate of the site's own, a banner says that the balance
+    // counts the built-in number; it goes once the site's number is there.
+    void theBuiltInCertificateIsSaid() {
+        QTemporaryDir dir;
+        OverviewWindow window(m_context);
+        auto* warning = child<QLabel>(&window, "BuiltInCertificateWarning");
+        window.loadSettings(dir.path() + u'/');
+        QVERIFY(warning->isVisibleTo(&window));
+        QVERIFY(warning->text().contains(vocabulary::siteCertificate()));
+        test::writeFile(dir.path() + QStringLiteral("/vahaPLX.ini"),
+                        "[VAHA]\r\nCertifikat=EU-ISCC-1\r\n");
+        window.loadSettings(dir.path() + u'/');
+        QVERIFY(!warning->isVisibleTo(&window));
     }
 
     // At first the current month, by day: a row per day with tickets and the total; the chart

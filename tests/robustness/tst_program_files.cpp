@@ -5,12 +5,14 @@
 #include "support/testutil.h"
 #include "tickets/ticketeditor.h"
 #include "tickets/ticketentryform.h"
+#include "vocabulary/ticketrules.h"
 #include "widgets/messages.h"
 #include "widgets/modal.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,34 @@ private Q_SLOTS:
         for (int i = 0; i < test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->count(); ++i)
             shown << test::childNamed<QComboBox>(&form, "RxDBComboBoxSklad")->itemText(i);
         QCOMPARE(shown, warehouses);
+    }
+
+    // While vahaPLX.ini names no certificate of the site's own, the entry form says that the
+    // box stamps the built-in number of another site.
+    void theBuiltInCertificateIsSaid_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("no vahaPLX.ini") << QByteArray("<none>") << true;
+        QTest::newRow("no key") << QByteArray("[VAHA]\r\nCOM=0\r\n") << true;
+        QTest::newRow("empty key") << QByteArray("[VAHA]\r\nCertifikat=  \r\n") << true;
+        QTest::newRow("the site's own")
+            << QByteArray("[VAHA]\r\nCertifikat=EU-ISCC-1\r\n") << false;
+    }
+    void theBuiltInCertificateIsSaid() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, said);
+        QTemporaryDir dir;
+        if (ini != "<none>")
+            test::writeFile(dir.path() + QStringLiteral("/vahaPLX.ini"), ini);
+        AppContext context;
+        ui::ModalRecorder boxes;
+        tickets::TicketEntryForm form(context);
+        form.loadSettings(dir.path() + u'/');
+        auto* warning = test::child<QLabel>(&form, "BuiltInCertificateWarning");
+        QCOMPARE(warning->isVisibleTo(&form), said);
+        QVERIFY2(warning->toolTip().contains(vocabulary::siteCertificate()),
+                 qPrintable(warning->toolTip()));
+        QCOMPARE(form.logic().certificateNumber() == vocabulary::siteCertificate(), said);
     }
 
     // The check of the scale settings and the settings themselves come from one reading.
