@@ -1,6 +1,7 @@
 #include "register/checkresultdialog.h"
 
 #include "ui_checkresultdialog.h"
+#include "util/czechplural.h"
 
 #include <QPushButton>
 
@@ -21,9 +22,9 @@ CheckResultDialog::~CheckResultDialog() = default;
 QString CheckResultDialog::verdict(const VerifyReport& report) {
     if (report.sound())
         return QStringLiteral("Záznamy jsou v pořádku.");
-    return QStringLiteral("Záznamy nejsou v pořádku, nálezů: %1. Každý nález je níže na "
-                          "samostatném řádku.")
-        .arg(report.findings.size());
+    return QStringLiteral("Záznamy nejsou v pořádku: %1. Každý nález je níže na samostatném "
+                          "řádku.")
+        .arg(czechCount(report.findings.size(), kFindings));
 }
 
 } // namespace vaha::registr

@@ -11,6 +11,7 @@
 #include "register/registerrow.h"
 #include "register/sha256.h"
 #include "util/cp1250.h"
+#include "util/czechplural.h"
 #include "util/error.h"
 
 #include <QFile>
@@ -624,12 +625,9 @@ QString VerifyReport::text() const {
         out += f.line() + u'\n';
     for (const QString& i : information)
         out += QStringLiteral("Informace: ") + i + u'\n';
-    out += QStringLiteral("Registr: %1 řádků, hlava %2 %3; porovnáno lístků: %4; nálezů: %5.\n")
-               .arg(rows)
-               .arg(headPosition)
-               .arg(headHash)
-               .arg(tickets)
-               .arg(findings.size());
+    out += QStringLiteral("Registr: %1, hlava %2 %3; porovnáno %4; %5.\n")
+               .arg(czechCount(rows, kRows), QString::number(headPosition), headHash,
+                    czechCount(tickets, kTickets), czechCount(findings.size(), kFindings));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "documents/summarydocument.h"
 #include "overview/overviewwindow.h"
 #include "overview/summary.h"
+#include "register/checkresultdialog.h"
 #include "register/verify.h"
 #include "registerfixture.h"
 #include "report/report.h"
@@ -328,6 +329,50 @@ private Q_SLOTS:
         QVERIFY(shown->lines.constLast().startsWith(u"Registr: "));
     }
 
+    // The summary line of --verify and the verdict of "Kontrola záznamů" count in Czech grammar.
+    void countsInCzech_data() {
+        QTest::addColumn<int>("count"); // rows, tickets and findings alike
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("verdict");
+        const QString rest = QStringLiteral(". Každý nález je níže na samostatném řádku.");
+        QTest::newRow("0") << 0 << "Registr: 0 řádků, hlava 0 H; porovnáno 0 lístků; 0 nálezů."
+                           << "Záznamy jsou v pořádku.";
+        QTest::newRow("1") << 1 << "Registr: 1 řádek, hlava 1 H; porovnáno 1 lístek; 1 nález."
+                           << "Záznamy nejsou v pořádku: 1 nález" + rest;
+        QTest::newRow("2") << 2 << "Registr: 2 řádky, hlava 2 H; porovnáno 2 lístky; 2 nálezy."
+                           << "Záznamy nejsou v pořádku: 2 nálezy" + rest;
+        QTest::newRow("4") << 4 << "Registr: 4 řádky, hlava 4 H; porovnáno 4 lístky; 4 nálezy."
+                           << "Záznamy nejsou v pořádku: 4 nálezy" + rest;
+        QTest::newRow("5") << 5 << "Registr: 5 řádků, hlava 5 H; porovnáno 5 lístků; 5 nálezů."
+                           << "Záznamy nejsou v pořádku: 5 nálezů" + rest;
+        QTest::newRow("11") << 11
+                            << "Registr: 11 řádků, hlava 11 H; porovnáno 11 lístků; 11 nálezů."
+                            << "Záznamy nejsou v pořádku: 11 nálezů" + rest;
+        QTest::newRow("21") << 21
+                            << "Registr: 21 řádků, hlava 21 H; porovnáno 21 lístků; 21 nálezů."
+                            << "Záznamy nejsou v pořádku: 21 nálezů" + rest;
+        QTest::newRow("22") << 22
+                            << "Registr: 22 řádků, hlava 22 H; porovnáno 22 lístků; 22 nálezů."
+                            << "Záznamy nejsou v pořádku: 22 nálezů" + rest;
+        QTest::newRow("25") << 25
+                            << "Registr: 25 řádků, hlava 25 H; porovnáno 25 lístků; 25 nálezů."
+                            << "Záznamy nejsou v pořádku: 25 nálezů" + rest;
+    }
+    void countsInCzech() {
+        QFETCH(int, count);
+        QFETCH(QString, summary);
+        QFETCH(QString, verdict);
+        registr::VerifyReport report;
+        report.rows = count;
+        report.tickets = count;
+        report.headPosition = count;
+        report.headHash = QStringLiteral("H");
+        for (int i = 0; i < count; ++i)
+            report.findings.append({0, 0, 0, {}, {}, {}, QStringLiteral("nález")});
+        QCOMPARE(report.text().split(u'\n', Qt::SkipEmptyParts).constLast(), summary);
+        QCOMPARE(registr::CheckResultDialog::verdict(report), verdict);
+    }
+
     void checkRecordsNamesEachFinding() {
         const int id = m_site->ticketId(2031, 1);
         m_site->db().exec(QStringLiteral("update vazlab set brutto = 31500 where id = %1").arg(id));
@@ -337,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(modal.boxes().isEmpty());
         QVERIFY(shown);
         QCOMPARE(shown->lines, expectedReportLines(context()));
-        QVERIFY(shown->label.startsWith(QStringLiteral("Záznamy nejsou v pořádku, nálezů: ")));
+        QVERIFY(shown->label.startsWith(QStringLiteral("Záznamy nejsou v pořádku: ")));
         QVERIFY2(
             shown->lines.contains(QStringLiteral("Lístek 1/2031 (id %1): sloupec brutto: uloženo "
                                                  "„31500.0000“, v registru „30500.0000“.")

@@ -83,8 +83,8 @@ private Q_SLOTS:
         const Outcome verify = run(db, {QStringLiteral("--verify")});
         QVERIFY2(verify.code == 0, qPrintable(verify.out + verify.err));
         QCOMPARE(verify.out,
-                 QStringLiteral("Registr: 2400 řádků, hlava 2400 %1; porovnáno lístků: 2000; "
-                                "nálezů: 0.\n")
+                 QStringLiteral("Registr: 2400 řádků, hlava 2400 %1; porovnáno 2000 lístků; "
+                                "0 nálezů.\n")
                      .arg(db.scalar(
                          QStringLiteral("select otisk from vazlabregistr where poradi = 2400"))));
     }
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("serverThere");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // on standard output for 0 and 1, on errors for 2
-        QTest::newRow("sound") << QStringList{} << QStringList{} << true << 0 << "nálezů: 0.";
+        QTest::newRow("sound") << QStringList{} << QStringList{} << true << 0 << "; 0 nálezů.";
         QTest::newRow("weight changed")
             << QStringList{"update vazlab set brutto = 1234 where id = 7"} << QStringList{} << true
             << 1 << "sloupec brutto: uloženo „1234.0000“";

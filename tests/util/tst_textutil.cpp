@@ -1,4 +1,5 @@
 #include "util/cp1250.h"
+#include "util/czechplural.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
 #include "util/regional.h"
@@ -11,6 +12,53 @@ using namespace vaha;
 class TestTextUtil : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Counted nouns: one for 1, few for 2 to 4, many for 0, 5 and up and for 21, 22 … alike.
+    void czechCounts_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("tickets");
+        QTest::addColumn<QString>("findings");
+        QTest::newRow("0") << qint64(0) << "0 řádků"
+                           << "0 lístků"
+                           << "0 nálezů";
+        QTest::newRow("1") << qint64(1) << "1 řádek"
+                           << "1 lístek"
+                           << "1 nález";
+        QTest::newRow("2") << qint64(2) << "2 řádky"
+                           << "2 lístky"
+                           << "2 nálezy";
+        QTest::newRow("4") << qint64(4) << "4 řádky"
+                           << "4 lístky"
+                           << "4 nálezy";
+        QTest::newRow("5") << qint64(5) << "5 řádků"
+                           << "5 lístků"
+                           << "5 nálezů";
+        QTest::newRow("11") << qint64(11) << "11 řádků"
+                            << "11 lístků"
+                            << "11 nálezů";
+        QTest::newRow("21") << qint64(21) << "21 řádků"
+                            << "21 lístků"
+                            << "21 nálezů";
+        QTest::newRow("22") << qint64(22) << "22 řádků"
+                            << "22 lístků"
+                            << "22 nálezů";
+        QTest::newRow("25") << qint64(25) << "25 řádků"
+                            << "25 lístků"
+                            << "25 nálezů";
+        QTest::newRow("2400") << qint64(2400) << "2400 řádků"
+                              << "2400 lístků"
+                              << "2400 nálezů";
+    }
+    void czechCounts() {
+        QFETCH(qint64, count);
+        QFETCH(QString, rows);
+        QFETCH(QString, tickets);
+        QFETCH(QString, findings);
+        QCOMPARE(czechCount(count, kRows), rows);
+        QCOMPARE(czechCount(count, kTickets), tickets);
+        QCOMPARE(czechCount(count, kFindings), findings);
+    }
+
     void tokenAt_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("index");
