@@ -10,6 +10,8 @@
 #   /usr/share/doc/vahaplx                README.md and docs/
 #   /usr/bin/vahaplx-setup-database       prepares the site's database server (tools/setup-database)
 #   /usr/share/vahaplx/sql/               its reference schema and migration scripts
+#   /usr/bin/vahaplx-import               partners and commodities from CSV files (src/import)
+#   /usr/share/vahaplx/examples/          an example file of each
 #   /usr/lib/vahaplx/inspector/vahaPLX    the inspector's copy of the program, where only root
 #   /usr/bin/vahaplx-verify               writes, and the command that runs its --verify
 #   /usr/lib/vahaplx/vahaplx-svedek       the head witness (tools/witness), run as its own user
@@ -42,6 +44,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/sql/schema.sql ${PROJECT_SOURCE_DIR}/sql/reg
         DESTINATION usr/share/vahaplx/sql)
 file(GLOB _vaha_migrations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/sql/migrate-*.sql)
 install(FILES ${_vaha_migrations} DESTINATION usr/share/vahaplx/sql)
+# A new site's partners and commodities (docs/install.md).
+install(TARGETS vahaplx-import RUNTIME DESTINATION usr/bin)
+install(FILES ${PROJECT_SOURCE_DIR}/sql/examples/partneri.csv
+              ${PROJECT_SOURCE_DIR}/sql/examples/komodity.csv
+        DESTINATION usr/share/vahaplx/examples)
 
 # The witnesses an operator cannot reach (docs/register.md): the program directory is the
 # group's and self-update replaces the program there, so the inspector runs a copy that only

@@ -163,11 +163,16 @@ int runImportCommand(const QStringList& arguments, CommandOutput& output) {
     } catch (const WrongUse& e) {
         output.err += line(e.message());
         return kRefused;
-    } catch (const Error& e) {
+    } catch (const db::DbError& e) {
+        // The server's own words: the connection's explanation speaks of the program's
+        // configuration file, which this command does not read.
         output.err += line(QStringLiteral("k databázi %1 na %2:%3 se nelze připojit: %4")
                                .arg(options.database, options.host)
                                .arg(options.port)
-                               .arg(e.message()));
+                               .arg(e.serverText()));
+        return kUnreachable;
+    } catch (const Error& e) {
+        output.err += line(e.message());
         return kUnreachable;
     }
 

@@ -275,6 +275,10 @@ private Q_SLOTS:
             {{QStringLiteral("--bogus"), QStringLiteral("x")},
              1,
              QStringLiteral("neznámá volba --bogus")},
+            {{QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+              QStringLiteral("1"), QStringLiteral("--partners"), partnerFile},
+             2,
+             QStringLiteral("k databázi trivon na 127.0.0.1:1 se nelze připojit")},
         };
         for (const Case& c : cases) {
             QProcess process;
