@@ -8,13 +8,12 @@
 #include <QTranslator>
 
 namespace vaha::app {
-namespace {
 
 // Qt's Czech translation (qtbase_cs from Qt's translations directory) for its own dialogs and
 // menus: print, page setup, file dialogs, the text fields' context menus, standard buttons.
 // False when it is not installed; the dialogs then speak English.
 bool installQtCzechTranslation() {
-    auto* translator = new QTranslator(qApp);
+    auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Czech, QLocale::Czechia), QStringLiteral("qtbase"),
                           QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -23,8 +22,6 @@ bool installQtCzechTranslation() {
     }
     return QCoreApplication::installTranslator(translator);
 }
-
-} // namespace
 
 void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("vahaPLX"));

@@ -7,4 +7,9 @@ namespace vaha::app {
 // read "Fvaha — Váha PLX"); Qt's own texts in Czech.
 void setUpApplication();
 
+// Qt's own texts in Czech (qtbase_cs): its dialogs, and the command line's "Usage:" and
+// "Options:". For any application object, windows or not; false when the translation is
+// missing (Qt then speaks English).
+bool installQtCzechTranslation();
+
 } // namespace vaha::app

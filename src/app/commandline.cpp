@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/appsetup.h"
 #include "db/migrations.h"
 #include "register/softwareid.h"
 #include "update/buildinfo.h"
@@ -154,6 +155,7 @@ QString enterProgramDirectory() {
 int answerWithoutWindow(int argc, char** argv, const CommandLine& commandLine) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    installQtCzechTranslation(); // the help's "Použití:" and "Volby:"
     switch (commandLine.action()) {
     case CommandAction::Version:
         batch::print(stdout, versionText());

@@ -46,11 +46,13 @@ int runBatch(int argc, char** argv, const CommandLine& commandLine) {
         chooseBatchPlatform();
         const QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("vahaPLX"));
+        installQtCzechTranslation();
         useProgramFonts();
         return runBatchCommand(command, commandLine.batchArguments(), enterProgramDirectory());
     }
     const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vahaPLX"));
+    installQtCzechTranslation();
     return runBatchCommand(command, commandLine.batchArguments(), enterProgramDirectory());
 }
 

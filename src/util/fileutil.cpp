@@ -3,6 +3,7 @@
 #include "util/cp1250.h"
 #include "util/error.h"
 #include "util/sharedfiles.h"
+#include "util/systemerror.h"
 #include "util/uniquefd.h"
 
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ QString fileErrorText(FileFailure failure, const QString& path, const QString& r
                          : failure == FileFailure::Create ? QStringLiteral("create")
                                                           : QStringLiteral("write");
     return QStringLiteral("Cannot %1 file \"%2\". %3")
-        .arg(verb, QFileInfo(path).absoluteFilePath(), reason);
+        .arg(verb, QFileInfo(path).absoluteFilePath(), localSystemErrorText(reason));
 }
 
 QString readTextCp1250(const QString& path) {

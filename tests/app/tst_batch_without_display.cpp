@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,21 @@ private Q_SLOTS:
              {QStringLiteral("qt.qpa"), QStringLiteral("platform plugin"),
               QStringLiteral("display"), QStringLiteral("xcb")})
             QVERIFY2(!errors.contains(windowSystem, Qt::CaseInsensitive), qPrintable(errors));
+    }
+
+    // The help speaks Czech, Qt's own words of the command line too.
+    void helpInCzech() {
+        QProcess program;
+        program.setWorkingDirectory(m_place.filePath(QStringLiteral("work")));
+        program.start(m_place.filePath(QStringLiteral("program/vahaPLX")),
+                      {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        const QString help = QString::fromUtf8(program.readAllStandardOutput());
+        for (const QString& word : {QStringLiteral("Použití:"), QStringLiteral("Volby:"),
+                                    QStringLiteral("Vypíše tuto nápovědu")})
+            QVERIFY2(help.contains(word), qPrintable(help));
+        QVERIFY2(!help.contains(QStringLiteral("Usage:")), qPrintable(help));
     }
 };
 

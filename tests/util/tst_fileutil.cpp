@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace vaha;
@@ -98,6 +100,12 @@ private Q_SLOTS:
             QFAIL("no error");
         } catch (const Error& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Cannot open file \"")),
+                     qPrintable(e.message()));
+            // The reason as the C library words it in the regional settings (the tests run
+            // in Czech): Qt would give its own English text.
+            QVERIFY2(e.message().endsWith(QString::fromLocal8Bit(std::strerror(ENOENT))),
+                     qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QStringLiteral("No such file")),
                      qPrintable(e.message()));
         }
         try {
