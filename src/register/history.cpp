@@ -9,24 +9,58 @@
 #include "register/registerrow.h"
 #include "util/cp1250.h"
 #include "util/error.h"
+#include "util/regional.h"
+#include "vocabulary/ticketcaptions.h"
 #include "vocabulary/ticketcolumns.h"
 
+#include <QDateTime>
 #include <QHash>
 
 namespace vaha::registr {
 namespace {
 
-// The caption the list gives a column, else its name; a column the vocabulary does not know
-// (added by the site) keeps its name.
-QString captionOf(const QString& name) {
+// A column as the history names it: the vocabulary's caption and kind; a column the
+// vocabulary does not know (added by the site) keeps its name and shows its text as stored.
+TicketHistory::Column columnOf(const QString& name) {
     for (const vocabulary::TicketColumnInfo& c : vocabulary::ticketColumns()) {
         if (name.compare(c.name, Qt::CaseInsensitive) == 0)
-            return c.caption[0] != '\0' ? QString::fromUtf8(c.caption) : name;
+            return {name, vocabulary::fullCaption(c.column), c.kind};
     }
-    return name;
+    return {name, name, vocabulary::ColumnKind::Text};
+}
+
+QDateTime storedMoment(const QString& stored) {
+    return QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace
+
+QString shownMoment(const QString& stored) {
+    const QDateTime m = storedMoment(stored);
+    return m.isValid() ? regional::formatDateTime(toDateTimeValue(m)) : stored;
+}
+
+QString shownValue(const TicketHistory::Column& column, const std::optional<QString>& stored) {
+    if (!stored)
+        return {};
+    switch (column.kind) {
+    case vocabulary::ColumnKind::Decimal: {
+        bool ok = false;
+        const double v = stored->toDouble(&ok);
+        return ok ? regional::formatFloat(v) : *stored;
+    }
+    case vocabulary::ColumnKind::Date: {
+        const QDate d = QDate::fromString(stored->left(10), Qt::ISODate);
+        return d.isValid() ? regional::formatDate(d) : *stored;
+    }
+    case vocabulary::ColumnKind::DateTime:
+        return shownMoment(*stored);
+    case vocabulary::ColumnKind::Integer:
+    case vocabulary::ColumnKind::Text:
+        break;
+    }
+    return *stored;
+}
 
 bool TicketHistory::changed(int index, int column) const {
     if (index <= 0 || index >= versions.size())
@@ -86,7 +120,7 @@ TicketHistory loadTicketHistory(db::Connection& connection, qint64 ticketId) {
             if (row < 0) {
                 row = int(history.columns.size());
                 columnIndex.insert(name, row);
-                history.columns.append({name, captionOf(name)});
+                history.columns.append(columnOf(name));
             }
             if (v.values.size() <= row)
                 v.values.resize(row + 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vocabulary/ticketcolumns.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -29,7 +31,8 @@ struct TicketVersion {
 struct TicketHistory {
     struct Column {
         QString name;    // as the database knows it
-        QString caption; // the list's caption, else the name
+        QString caption; // the vocabulary's Czech caption, else the name
+        vocabulary::ColumnKind kind = vocabulary::ColumnKind::Text; // Text when not known
     };
     qint64 ticketId = 0;
     QList<Column> columns;
@@ -41,6 +44,14 @@ struct TicketHistory {
     // The number of columns version `index` changed.
     int changedCount(int index) const;
 };
+
+// A stored value as the windows show it, the register's text left as it is: a number with a
+// decimal comma as the entry form shows it ("13.20" is "13,2"), a date and a moment in the
+// workstation's formats; a text, or a value that is not what its kind says, as stored.
+QString shownValue(const TicketHistory::Column& column, const std::optional<QString>& stored);
+
+// A moment the server stored ("2031-04-01 10:20:30") in the workstation's format.
+QString shownMoment(const QString& stored);
 
 // Reads every register version of ticket `ticketId`; none when the register has no row of it.
 // Throws vaha::Error with the operator's text when the database has no register.

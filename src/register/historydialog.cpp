@@ -32,7 +32,7 @@ QString ticketName(const TicketHistory& history) {
 }
 
 QStringList versionFacts(const TicketVersion& v) {
-    return {v.savedAt,
+    return {shownMoment(v.savedAt),
             v.workstation,
             v.user,
             v.computer,
@@ -95,12 +95,13 @@ void HistoryDialog::fill(const TicketHistory& history) {
         for (int r = 0; r < f.size(); ++r)
             table->setItem(r, v, new QTableWidgetItem(f[r]));
         for (int c = 0; c < history.columns.size(); ++c) {
-            auto* item = new QTableWidgetItem(shown(version.values[c]));
+            const TicketHistory::Column& column = history.columns[c];
+            auto* item = new QTableWidgetItem(shownValue(column, version.values[c]));
             if (history.changed(v, c)) {
                 item->setBackground(kChangedBackground);
                 item->setFont(changedFont);
                 item->setToolTip(QStringLiteral("Změněno, v předchozí verzi „%1“")
-                                     .arg(shown(history.versions[v - 1].values[c])));
+                                     .arg(shownValue(column, history.versions[v - 1].values[c])));
             }
             table->setItem(int(facts.size()) + c, v, item);
         }

@@ -103,11 +103,11 @@ private Q_SLOTS:
     void rowsAreTheTicketsColumnsWithTheirCaptions() {
         const registr::TicketHistory h = history(m_site->ticketId(2031, 1));
         QCOMPARE(h.columns.first().name, QStringLiteral("id"));
-        const std::pair<const char*, const char*> captions[] = {{"cislodokla", "Číslo dokl."},
-                                                                {"datum", "Datum"},
-                                                                {"brutto", "brutto"},
-                                                                {"zdrojbrutto", "zdrojbrutto"},
-                                                                {"rokdokladu", "rokdokladu"}};
+        const std::pair<const char*, const char*> captions[] = {
+            {"cislodokla", "Číslo dokl."}, {"datum", "Datum"},
+            {"brutto", "Brutto"},          {"zdrojbrutto", "Zdroj brutto"},
+            {"rokdokladu", "Rok dokladu"}, {"srazka_vlh", "Srážka za vlhkost"},
+            {"cisteni", "Čištění"},        {"poznamka", "Poznámka"}};
         for (const auto& [name, caption] : captions) {
             const int c = columnOf(h, QString::fromLatin1(name));
             QVERIFY2(c >= 0, name);
@@ -119,6 +119,64 @@ private Q_SLOTS:
                      "select count(*) from information_schema.columns where table_schema = "
                      "database() and table_name = 'vazlab'")));
         QCOMPARE(valueOf(h, 0, QStringLiteral("brutto")), QStringLiteral("30500.0000"));
+        // Every row has a Czech caption, never the column's own name beside them.
+        for (const registr::TicketHistory::Column& c : h.columns) {
+            if (c.name != u"PLXDL")
+                QVERIFY2(c.caption != c.name && !c.caption.contains(u'_'), qPrintable(c.name));
+        }
+    }
+
+    // Values as the window shows them: the stored text turned into the entry form's Czech
+    // form by the column's kind, the stored value itself left alone.
+    void shownValues_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored"); // "NULL" for none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("decimal comma, no trailing zeros") << "vlhkost"
+                                                          << "13.20"
+                                                          << "13,2";
+        QTest::newRow("whole weight") << "brutto"
+                                      << "30500.0000"
+                                      << "30500";
+        QTest::newRow("three decimals") << "srazka_vlh"
+                                        << "0.125"
+                                        << "0,125";
+        QTest::newRow("zero") << "cisteni"
+                              << "0.00"
+                              << "0";
+        QTest::newRow("date") << "datum"
+                              << "2031-03-05"
+                              << "05.03.2031";
+        QTest::newRow("moment") << "datbrutto"
+                                << "2031-03-05 07:08:09"
+                                << "05.03.2031 7:08:09";
+        QTest::newRow("integer") << "cislodokla"
+                                 << "12"
+                                 << "12";
+        QTest::newRow("text as stored") << "poznamka"
+                                        << "13.20 t"
+                                        << "13.20 t";
+        QTest::newRow("NULL") << "vlhkost"
+                              << "NULL"
+                              << "";
+        QTest::newRow("not a number, as stored") << "vlhkost"
+                                                 << "x1"
+                                                 << "x1";
+        QTest::newRow("column of the site") << "moje_pole"
+                                            << "1.50"
+                                            << "1.50";
+    }
+    void shownValues() {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const registr::TicketHistory h = history(m_site->ticketId(2031, 1));
+        registr::TicketHistory::Column c{column, column, vocabulary::ColumnKind::Text};
+        if (const int at = columnOf(h, column); at >= 0)
+            c = h.columns[at];
+        const std::optional<QString> value =
+            stored == u"NULL" ? std::nullopt : std::optional<QString>(stored);
+        QCOMPARE(registr::shownValue(c, value), shown);
     }
 
     void aTicketWithoutVersionsHasNone() {

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,11 +269,20 @@ private Q_SLOTS:
         QCOMPARE(shown->cells[row("Pracoviště")], (QStringList{"3", "3"}));
         QCOMPARE(shown->cells[row("Převzato do registru")], (QStringList{"ne", "ne"}));
         QVERIFY(!shown->cells[row("Zapsáno")][1].isEmpty());
-        QCOMPARE(shown->cells[row("poznamka")], (QStringList{"", "oprava SPZ"}));
+        QCOMPARE(shown->cells[row("Poznámka")], (QStringList{"", "oprava SPZ"}));
         QCOMPARE(shown->cells[row("Číslo dokl.")], (QStringList{"2", "2"}));
+        // Czech dates and numbers, Czech captions on every row.
+        static const QRegularExpression czechMoment(
+            QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d$"));
+        QVERIFY2(czechMoment.match(shown->cells[row("Zapsáno")][1]).hasMatch(),
+                 qPrintable(shown->cells[row("Zapsáno")][1]));
+        QCOMPARE(shown->cells[row("Datum")], (QStringList{"05.03.2031", "05.03.2031"}));
+        QCOMPARE(shown->cells[row("Brutto")], (QStringList{"28000", "28000"}));
+        QVERIFY(!shown->rowCaptions.contains("srazka_vlh"));
+        QVERIFY(shown->rowCaptions.contains("Srážka za vlhkost"));
         for (int r = 0; r < shown->cells.size(); ++r) {
             QVERIFY(!shown->marked[r][0]);
-            QCOMPARE(shown->marked[r][1], r == row("poznamka"));
+            QCOMPARE(shown->marked[r][1], r == row("Poznámka"));
         }
     }
 
