@@ -144,9 +144,12 @@ void Connection::connect() {
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw DbError(QStringLiteral("SQL Error: out of memory"), CR_OUT_OF_MEMORY);
-    // Always TCP: the library would take "localhost" for its local socket and ignore the port.
-    // No option file is read (no MYSQL_READ_DEFAULT_GROUP), so these settings stand.
-    const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    // TCP to any host name: the library would take "localhost" for its local socket and ignore
+    // the port. A host given as an absolute path is the socket file of a server on this machine
+    // (vahaplx-import --socket). No option file is read (no MYSQL_READ_DEFAULT_GROUP), so these
+    // settings stand.
+    const bool socketFile = m_host.startsWith(u'/');
+    const unsigned int protocol = socketFile ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "cp1250");
     const auto timeout = unsigned(m_connectTimeout);
@@ -163,9 +166,10 @@ void Connection::connect() {
     const QByteArray user = cp1250::encodeLossy(m_user);
     const QByteArray password = cp1250::encodeLossy(m_password);
     const QByteArray database = cp1250::encodeLossy(m_database);
-    if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(),
+    if (!mysql_real_connect(m, socketFile ? "localhost" : host.constData(), user.constData(),
+                            password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), unsigned(m_port),
-                            nullptr, CLIENT_MULTI_RESULTS)) {
+                            socketFile ? host.constData() : nullptr, CLIENT_MULTI_RESULTS)) {
         const DbError error(QStringLiteral("SQL Error: ") + serverText(m), mysql_errno(m));
         mysql_close(m);
         const QString explanation = explanationOf(error);

@@ -13,38 +13,41 @@ namespace {
 
 QString usage() {
     return QStringLiteral(
-        "Použití: vahaplx-import [--host H] [--port P] [--admin-user U] [--admin-password-file F]\n"
-        "                        [--database D] [--partners SOUBOR] [--commodities SOUBOR] "
-        "[--dry-run]\n"
+        "Použití: vahaplx-import [--host H] [--port P | --socket S] [--admin-user U]\n"
+        "                        [--admin-password-file F] [--database D]\n"
+        "                        [--partners SOUBOR] [--commodities SOUBOR] [--dry-run]\n"
         "\n"
-        "Naplní adresář partnerů (tabulka adresar) a ceník komodit (tabulka vazlabcenik) ze "
-        "souborů "
-        "CSV.\n"
-        "První řádek souboru jmenuje sloupce tabulky (pořadí libovolné):\n"
+        "Naplní adresář partnerů (tabulka adresar) a ceník komodit (tabulka vazlabcenik)\n"
+        "ze souborů CSV. První řádek souboru jmenuje sloupce tabulky (pořadí libovolné):\n"
         "  partneři: ico;kod_platce;kodpar;nazevpodni;sidlo;ulicecislo;psc;posta;telefon\n"
         "  komodity: komodita;nomenkla;nazev;mj\n"
-        "Oddělovač ; nebo , a kódování UTF-8 nebo Windows-1250 se poznají samy. Partner se stejným "
-        "IČO\n"
-        "a komodita se stejným kódem se přepíší, ostatní se přidají. Zapíše se vše, nebo nic: "
-        "soubor\n"
-        "s chybným řádkem nezapíše nic a vypíše každý chybný řádek.\n"
+        "Oddělovač ; nebo , a kódování UTF-8 nebo Windows-1250 se poznají samy. Partner\n"
+        "se stejným IČO a komodita se stejným kódem se přepíší, ostatní se přidají.\n"
+        "Zapíše se vše, nebo nic: soubor s chybným řádkem nezapíše nic a vypíše každý\n"
+        "chybný řádek.\n"
         "\n"
         "  --host H                  server databáze (localhost)\n"
-        "  --port P                  port TCP serveru (3306)\n"
+        "  --port P                  port TCP serveru (3306); zadaný port znamená TCP,\n"
+        "                            i k localhost\n"
+        "  --socket S                soket serveru na tomto počítači (celá cesta); bez\n"
+        "                            --port a --socket se k localhost jde soketem\n"
+        "                            /run/mysqld/mysqld.sock\n"
         "  --admin-user U            uživatel, který smí do tabulek zapisovat (root)\n"
-        "  --admin-password-file F   soubor, jehož první řádek je heslo (bez souboru: bez hesla)\n"
+        "  --admin-password-file F   soubor, jehož první řádek je heslo (bez něj bez hesla)\n"
         "  --database D              databáze (trivon)\n"
         "  --partners SOUBOR         partneři do tabulky adresar\n"
         "  --commodities SOUBOR      komodity do tabulky vazlabcenik\n"
         "  --dry-run                 jen vypíše, co by se změnilo; nic nezapíše\n"
         "\n"
-        "Návratový kód: 0 hotovo; 1 chybné použití, odmítnutý soubor nebo chyba zápisu (nic\n"
-        "nezapsáno); 2 server nedostupný nebo odmítl přihlášení.\n");
+        "Návratový kód: 0 hotovo; 1 chybné použití, odmítnutý soubor nebo chyba zápisu\n"
+        "(nic nezapsáno); 2 server nedostupný nebo odmítl přihlášení.\n");
 }
 
 struct Options {
     QString host = QStringLiteral("localhost");
     int port = 3306;
+    bool portGiven = false;
+    QString socket;
     QString adminUser = QStringLiteral("root");
     QString adminPasswordFile;
     QString database = QStringLiteral("trivon");
@@ -79,8 +82,13 @@ Options parseOptions(const QStringList& arguments) {
         } else if (option == u"--port") {
             bool ok = false;
             options.port = value.toInt(&ok);
+            options.portGiven = true;
             if (!ok || options.port <= 0 || options.port > 65535)
                 throw WrongUse(QStringLiteral("neplatný port: %1").arg(value));
+        } else if (option == u"--socket") {
+            if (!value.startsWith(u'/'))
+                throw WrongUse(QStringLiteral("soket se zadává celou cestou: %1").arg(value));
+            options.socket = value;
         } else if (option == u"--admin-user") {
             options.adminUser = value;
         } else if (option == u"--admin-password-file") {
@@ -92,10 +100,11 @@ Options parseOptions(const QStringList& arguments) {
         } else if (option == u"--commodities") {
             options.commodities = value;
         } else {
-            throw WrongUse(QStringLiteral("neznámá volba %1 (volby: --host --port --admin-user "
-                                          "--admin-password-file --database --partners "
-                                          "--commodities --dry-run --help)")
-                               .arg(option));
+            throw WrongUse(
+                QStringLiteral("neznámá volba %1 (volby: --host --port --socket --admin-user "
+                               "--admin-password-file --database --partners "
+                               "--commodities --dry-run --help)")
+                    .arg(option));
         }
     }
     if (!options.help && options.partners.isEmpty() && options.commodities.isEmpty())
@@ -151,7 +160,15 @@ int runImportCommand(const QStringList& arguments, CommandOutput& output) {
     }
 
     auto connection = std::make_unique<db::Connection>();
-    connection->setHost(options.host);
+    // As vahaplx-setup-database reaches the server: a socket given, or localhost without a
+    // port, through a socket file (the connection takes a host that is a path for one).
+    QString socket = options.socket;
+    if (socket.isEmpty() && !options.portGiven && options.host == u"localhost")
+        socket = QStringLiteral("/run/mysqld/mysqld.sock");
+    const QString where = socket.isEmpty()
+                              ? QStringLiteral("%1:%2").arg(options.host).arg(options.port)
+                              : QStringLiteral("(soket %1)").arg(socket);
+    connection->setHost(socket.isEmpty() ? options.host : socket);
     connection->setPort(options.port);
     connection->setUser(options.adminUser);
     connection->setDatabase(options.database);
@@ -166,10 +183,8 @@ int runImportCommand(const QStringList& arguments, CommandOutput& output) {
     } catch (const db::DbError& e) {
         // The server's own words: the connection's explanation speaks of the program's
         // configuration file, which this command does not read.
-        output.err += line(QStringLiteral("k databázi %1 na %2:%3 se nelze připojit: %4")
-                               .arg(options.database, options.host)
-                               .arg(options.port)
-                               .arg(e.serverText()));
+        output.err += line(QStringLiteral("k databázi %1 na %2 se nelze připojit: %3")
+                               .arg(options.database, where, e.serverText()));
         return kUnreachable;
     } catch (const Error& e) {
         output.err += line(e.message());

@@ -293,6 +293,21 @@ private Q_SLOTS:
         }
         QCOMPARE(partners(), QString());
     }
+
+    // --socket reaches the server through its socket file, as vahaplx-setup-database does.
+    void socketFile() {
+        const QString socket = m_db->scalar(QStringLiteral("SELECT @@socket"));
+        QVERIFY(socket.startsWith(u'/'));
+        import::CommandOutput output;
+        const int result = import::runImportCommand(
+            {QStringLiteral("--socket"), socket, QStringLiteral("--database"), m_db->name(),
+             QStringLiteral("--partners"),
+             writeFile(QStringLiteral("socket.csv"),
+                       utf8("ico;nazevpodni\n00006947;Ministerstvo\n"))},
+            output);
+        QVERIFY2(result == 0, qPrintable(output.err));
+        QCOMPARE(partners(), QStringLiteral("00006947|-|Ministerstvo|-|-"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImport)
