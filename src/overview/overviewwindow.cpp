@@ -9,6 +9,7 @@
 #include "ui_overviewwindow.h"
 #include "util/configuration.h"
 #include "util/error.h"
+#include "util/exportfilename.h"
 #include "util/fileutil.h"
 #include "util/inifile.h"
 #include "vocabulary/ticketrules.h"
@@ -227,10 +228,8 @@ Summary OverviewWindow::currentSummary() {
 
 void OverviewWindow::exportCsv() {
     const Summary summary = currentSummary();
-    const QString name =
-        QStringLiteral("prehled %1 az %2.csv")
-            .arg(summary.overview.range.from.toString(QStringLiteral("yyyy-MM-dd")),
-                 summary.overview.range.to.toString(QStringLiteral("yyyy-MM-dd")));
+    const QString name = exportFileName(QStringLiteral("přehled"), QStringLiteral("csv"),
+                                        summary.overview.range.from, summary.overview.range.to);
     const QString path = ui::exportToChosenFile(
         this, QStringLiteral("Export přehledu do CSV"), name, QStringLiteral("Soubor CSV (*.csv)"),
         QStringLiteral("csv"),

@@ -5,6 +5,7 @@
 #include "report/render.h"
 #include "report/reportdocument.h"
 #include "util/error.h"
+#include "util/exportfilename.h"
 #include "widgets/guarded.h"
 #include "widgets/modal.h"
 #include "widgets/waitcursor.h"
@@ -34,17 +35,6 @@ const double kZoomSteps[] = {0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4};
 
 QString zoomText(double zoom) {
     return QStringLiteral("%1 %").arg(std::lround(zoom * 100));
-}
-
-// A file name made of the title, without characters file systems refuse.
-QString fileNameFor(const QString& title) {
-    QString name = title.isEmpty() ? QStringLiteral("sestava") : title;
-    static const QString refused = QStringLiteral("/\\:*?\"<>|");
-    for (QChar& c : name) {
-        if (refused.contains(c))
-            c = u'_';
-    }
-    return name + QStringLiteral(".pdf");
 }
 
 } // namespace
@@ -302,7 +292,8 @@ void PreviewWindow::exportToPdf() {
     if (pageCount() == 0)
         return;
     ui::exportToChosenFile(
-        this, QStringLiteral("Export do PDF"), fileNameFor(m_document.prepared().title),
+        this, QStringLiteral("Export do PDF"),
+        exportFileName(m_document.prepared().title, QStringLiteral("pdf")),
         QStringLiteral("Dokument PDF (*.pdf)"), QStringLiteral("pdf"), [this](const QString& path) {
             QProgressDialog progress(QStringLiteral("Export do PDF…"), QString(), 0, pageCount(),
                                      this);

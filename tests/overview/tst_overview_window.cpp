@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -235,6 +236,10 @@ private Q_SLOTS:
         // Proposed in the user's folder, which exists, not in the program directory.
         QCOMPARE(QFileInfo(offered).absolutePath(), userExportDirectory());
         QVERIFY(QFileInfo(offered).absoluteDir().exists());
+        // Named in the style of every export: words, then the range.
+        static const QRegularExpression style(
+            QStringLiteral("^prehled-\\d{4}-\\d\\d-\\d\\d(-\\d{4}-\\d\\d-\\d\\d)?\\.csv$"));
+        QVERIFY2(style.match(QFileInfo(offered).fileName()).hasMatch(), qPrintable(offered));
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes()[0].kind, ui::BoxKind::Information);
         QVERIFY(boxes.boxes()[0].text.contains(path));

@@ -2,6 +2,7 @@
 #include "util/czechplural.h"
 #include "util/datetimevalue.h"
 #include "util/error.h"
+#include "util/exportfilename.h"
 #include "util/regional.h"
 #include "util/textutil.h"
 
@@ -49,6 +50,37 @@ private Q_SLOTS:
                               << "2400 lístků"
                               << "2400 nálezů";
     }
+    // The file names exports propose: one style for every export.
+    void exportFileNames_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("range") << "Přehled"
+                               << "csv" << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+                               << "prehled-2026-12-01-2026-12-31.csv";
+        QTest::newRow("one day") << "Přehled"
+                                 << "pdf" << QDate(2026, 12, 1) << QDate(2026, 12, 1)
+                                 << "prehled-2026-12-01.pdf";
+        QTest::newRow("words and a number")
+            << "Dodací list 12/2031"
+            << "pdf" << QDate() << QDate() << "dodaci-list-12-2031.pdf";
+        QTest::newRow("accents, capitals, runs of others")
+            << "  Příjem a VÝDEJ: řepka – čištění  "
+            << "csv" << QDate() << QDate() << "prijem-a-vydej-repka-cisteni.csv";
+        QTest::newRow("nothing left") << " / "
+                                      << "pdf" << QDate() << QDate() << "sestava.pdf";
+    }
+    void exportFileNames() {
+        QFETCH(QString, words);
+        QFETCH(QString, extension);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, name);
+        QCOMPARE(exportFileName(words, extension, from, to), name);
+    }
+
     void czechCounts() {
         QFETCH(qint64, count);
         QFETCH(QString, rows);
