@@ -359,8 +359,8 @@ private Q_SLOTS:
     void workstationsAndInspector() {
         reach(Stage::TicketsSaved);
         TestDatabase root(QStringLiteral("setup_root"), false);
-        const int next = root.scalarInt(
-            QStringLiteral("select max(cislodokla) + 1 from %1.vazlab").arg(m_database));
+        const auto next = int(root.scalarInt(
+            QStringLiteral("select max(cislodokla) + 1 from %1.vazlab").arg(m_database)));
         const QString inspector = m_user + QStringLiteral("_k");
         Run run = setup({QStringLiteral("--user"), m_user, QStringLiteral("--workstations"),
                          QStringLiteral("1-3, 5,A7"), QStringLiteral("--inspector-user"), inspector,

@@ -13,7 +13,7 @@ stress_build() {
     local lock=() targets=(vaha-stress-save vahaPLX)
     [ -z "${VAHA_BUILD_LOCK:-}" ] || lock=(flock "$VAHA_BUILD_LOCK")
     [ "${network_faults:-0}" != 1 ] || targets+=(vaha-fault-proxy)
-    "$root/tools/install-deps"
+    "$root/tools/install-deps" --tests
     [ -f "$build/build.ninja" ] ||
         (cd "$root" && "${lock[@]}" cmake --preset dev -B "$build" >/dev/null)
     "${lock[@]}" cmake --build "$build" --target "${targets[@]}" -- -j "${VAHA_JOBS:-2}" >/dev/null
