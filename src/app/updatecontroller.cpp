@@ -30,12 +30,16 @@ void UpdateController::checkForNewVersion() {
         return;
     }
 
-    // A busy window of its own, over the main window.
-    QPointer<BusyWindow> busy = new BusyWindow(m_window);
-    busy->label()->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
-    busy->setWindowModality(Qt::ApplicationModal);
-    busy->show();
-    busy->raise();
+    // A busy window of its own, over the main window, while a server is asked; without one
+    // the check only says where to set it.
+    QPointer<BusyWindow> busy;
+    if (!settings.baseUrl.isEmpty()) {
+        busy = new BusyWindow(m_window);
+        busy->label()->setText(QStringLiteral("Váha PLX - kontrola nové verze"));
+        busy->setWindowModality(Qt::ApplicationModal);
+        busy->show();
+        busy->raise();
+    }
 
     auto* check = new update::UpdateCheck(std::move(settings), this);
     m_running = check;
